@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# demo.sh: builds the installer against the local testbed, starts it under Wine with a
+# channel file name and shows what it did: its log.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+testdir=$(scripts/build.sh | tail -n1)
+arch=$(scripts/test-arch)
+bits=64; [ "$arch" = i686 ] && bits=32
+scripts/wine-run --prepare "$bits"
+
+demo=$root/build/demo
+mkdir -p "$demo"
+name=zkplayer9_com.orbx.velm.gw_402764_demo_1.exe
+cp "$testdir/core/downloader.exe" "$demo/$name"
+
+export WINEPREFIX=$root/build/wine/prefix$bits
+appdata=$(find "$WINEPREFIX/drive_c/users" -maxdepth 3 -type d -path '*AppData/Roaming' | head -n1)
+log=$appdata/downloader/downloader.log
+before=0; [ -f "$log" ] && before=$(stat -c %s "$log")
+
+echo "== running $name under Wine"
+set +e
+scripts/wine-run "$demo/$name" '"name=Velmarok|package=com.orbx.velm.gw|apkurl=https://127.0.0.1:18443/apk/velmarok.apk"'
+rc=$?
+set -e
+echo "== exit code $rc"
+echo "== what it logged ($log)"
+tail -c +"$((before + 1))" "$log" | tr -d '\r'

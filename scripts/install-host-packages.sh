@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs what building and testing the installer needs on a Debian 12 machine.
+# Idempotent: a second run only checks.
+set -euo pipefail
+
+PACKAGES=(
+  g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-tools
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  cmake ninja-build make pkg-config dpkg-dev python3 openssl osslsigncode
+  wine wine32:i386 wine64 xvfb x11-utils xdotool imagemagick fonts-wqy-microhei
+  7zip rapidjson-dev libstb-dev librsvg2-bin
+)
+
+stamp=/var/lib/velmarok-host-packages.stamp
+want=$(printf '%s\n' "${PACKAGES[@]}" | sha1sum | cut -c1-12)
+if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then
+  exit 0
+fi
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "install-host-packages: run as root (apt-get needs it)" >&2
+  exit 1
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  dpkg --add-architecture i386
+fi
+
+# Source packages (curl, 7zip, googletest) need deb-src entries.
+if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
+  cat > /etc/apt/sources.list.d/debian-src.sources <<'SRC'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SRC
+fi
+
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${PACKAGES[@]}" >/dev/null
+echo "$want" > "$stamp"

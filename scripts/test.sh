@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# test.sh: builds everything and runs every test program under Wine (CTest).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+testdir=$(scripts/build.sh | tail -n1)
+arch=$(scripts/test-arch)
+echo "testing the $arch build in $testdir"
+bits=64; [ "$arch" = i686 ] && bits=32
+scripts/wine-run --prepare "$bits"
+status=0
+ctest --test-dir "$testdir" --output-on-failure -j2 || status=$?
+exit $status

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# make-pki.sh OUTDIR
+# The testbed's own certificate authority and the certificates it issues:
+#   ca.crt/ca.key              "Velmarok Testbed Root CA" (the Wine prefix trusts it)
+#   server.crt/server.key      TLS for 127.0.0.1 and localhost
+#   wrong-host.crt/.key        issued by the CA, but for another host name
+#   publisher.crt/.key         code signing, "Velmarok Testbed Publisher"
+#   rogue-publisher.crt/.key   code signing with the same name, self-signed (untrusted root)
+# Made once; an existing set is kept.
+set -euo pipefail
+out=$1
+mkdir -p "$out"
+cd "$out"
+[ -f .complete ] && exit 0
+
+days=3650
+openssl req -x509 -newkey rsa:2048 -nodes -sha256 -days $days -keyout ca.key -out ca.crt \
+  -subj "/CN=Velmarok Testbed Root CA/O=Velmarok Testbed" \
+  -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null
+
+issue() {  # name subject extensions
+  local name=$1 subject=$2 ext=$3
+  openssl req -newkey rsa:2048 -nodes -sha256 -keyout "$name.key" -out "$name.csr" -subj "$subject" 2>/dev/null
+  printf '%b\n' "$ext" > "$name.ext"
+  openssl x509 -req -in "$name.csr" -CA ca.crt -CAkey ca.key -CAcreateserial -days $days -sha256 \
+    -extfile "$name.ext" -out "$name.crt" 2>/dev/null
+  rm -f "$name.csr" "$name.ext"
+}
+
+issue server "/CN=127.0.0.1/O=Velmarok Testbed" \
+  "basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature,keyEncipherment\nextendedKeyUsage=serverAuth\nsubjectAltName=IP:127.0.0.1,DNS:localhost"
+issue wrong-host "/CN=wrong.invalid/O=Velmarok Testbed" \
+  "basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature,keyEncipherment\nextendedKeyUsage=serverAuth\nsubjectAltName=DNS:wrong.invalid"
+issue publisher "/CN=Velmarok Testbed Publisher/O=Velmarok Testbed" \
+  "basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\nextendedKeyUsage=codeSigning"
+
+openssl req -x509 -newkey rsa:2048 -nodes -sha256 -days $days -keyout rogue-publisher.key \
+  -out rogue-publisher.crt -subj "/CN=Velmarok Testbed Publisher/O=Velmarok Testbed" \
+  -addext "extendedKeyUsage=codeSigning" 2>/dev/null
+
+cat server.crt ca.crt > server-chain.crt
+touch .complete
