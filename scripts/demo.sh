@@ -8,6 +8,7 @@ testdir=$(scripts/build.sh | tail -n1)
 arch=$(scripts/test-arch)
 bits=64; [ "$arch" = i686 ] && bits=32
 scripts/wine-run --prepare "$bits"
+trap 'scripts/wine-run --stop' EXIT
 
 demo=$root/build/demo
 mkdir -p "$demo"
@@ -21,7 +22,7 @@ before=0; [ -f "$log" ] && before=$(stat -c %s "$log")
 
 echo "== running $name under Wine"
 set +e
-scripts/wine-run "$demo/$name" '"name=Velmarok|package=com.orbx.velm.gw|apkurl=https://127.0.0.1:18443/apk/velmarok.apk"'
+scripts/wine-run "$demo/$name" 'name=Velmarok|package=com.orbx.velm.gw|apkurl=https://127.0.0.1:18443/apk/velmarok.apk'
 rc=$?
 set -e
 echo "== exit code $rc"
