@@ -1,5 +1,7 @@
 #include "platform/Log.h"
 
+#include "platform/MainThreadDispatcher.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -52,7 +54,7 @@ void writeLog(const char* function, int line, const wchar_t* format, ...) {
 
 void initLog() {
     g_sink = &fileSink;
-
+    utility::MainThreadDispatcher::install();
 }
 
 void openLog(const std::wstring& path) {

@@ -1,0 +1,53 @@
+#include "platform/File.h"
+
+namespace utility {
+namespace ufile {
+
+bool File::openRead(const std::wstring& path) {
+    close();
+    size_ = 0;
+    handle_ = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle_ == INVALID_HANDLE_VALUE) return false;
+    const DWORD size = GetFileSize(handle_, nullptr);
+    if (size == INVALID_FILE_SIZE) {
+        close();
+        return false;
+    }
+    size_ = size;
+    return true;
+}
+
+bool File::open(const std::wstring& path, bool createIfMissing) {
+    return openWith(path, createIfMissing ? OPEN_ALWAYS : OPEN_EXISTING);
+}
+
+bool File::create(const std::wstring& path) { return openWith(path, CREATE_ALWAYS); }
+
+bool File::openWith(const std::wstring& path, DWORD disposition) {
+    close();
+    size_ = 0;
+    handle_ = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                          nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return handle_ != INVALID_HANDLE_VALUE;
+}
+
+DWORD File::read(void* buffer, DWORD count) {
+    DWORD done = 0;
+    if (handle_ == INVALID_HANDLE_VALUE || !ReadFile(handle_, buffer, count, &done, nullptr)) return 0;
+    return done;
+}
+
+bool File::write(const void* buffer, DWORD count) {
+    DWORD done = 0;
+    if (handle_ == INVALID_HANDLE_VALUE || !WriteFile(handle_, buffer, count, &done, nullptr)) return false;
+    return done == count;
+}
+
+void File::close() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+}
+
+}  // namespace ufile
+}  // namespace utility

@@ -1,0 +1,63 @@
+#include "platform/UFile.h"
+
+#include <shlobj.h>
+#include <shlwapi.h>
+
+#include "platform/Log.h"
+
+namespace utility {
+namespace ufile {
+
+bool isExist(const std::wstring& path) { return PathFileExistsW(path.c_str()) != FALSE; }
+
+bool makeDir(const std::wstring& path) {
+    const int result = SHCreateDirectory(nullptr, path.c_str());
+    if (result == ERROR_SUCCESS || result == ERROR_ALREADY_EXISTS) return true;
+    common::writeLog("utility::ufile::makeDir", __LINE__, L"make dir failed! error = %d.", result);
+    return false;
+}
+
+bool moveFile(const std::wstring& from, const std::wstring& to, DWORD flags) {
+    if (MoveFileExW(from.c_str(), to.c_str(), flags)) return true;
+    const DWORD error = GetLastError();
+    common::writeLog("utility::ufile::moveFile", __LINE__,
+                     L"move file from [ %s ] to [ %s ] flag = %d failed! error = %d.", from.c_str(),
+                     to.c_str(), static_cast<int>(flags), static_cast<int>(error));
+    SetLastError(error);
+    return false;
+}
+
+bool removeFile(const std::wstring& path) {
+    if (DeleteFileW(path.c_str())) return true;
+    const DWORD error = GetLastError();
+    common::writeLog("utility::ufile::removeFile", __LINE__, L"removeFile file from [ %s ] error = %d.",
+                     path.c_str(), static_cast<int>(error));
+    SetLastError(error);
+    return false;
+}
+
+std::wstring getParentDir(const std::wstring& path) {
+    if (path.size() <= 1) return std::wstring();
+    std::wstring p = path;
+    if (p.back() == L'\\' || p.back() == L'/') p.pop_back();
+    std::size_t at = p.rfind(L'\\');
+    if (at == std::wstring::npos) at = p.rfind(L'/');
+    if (at == std::wstring::npos) return std::wstring();
+    return p.substr(0, at + 1);
+}
+
+std::wstring getExeDir() {
+    wchar_t buffer[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, buffer, MAX_PATH);
+    return getParentDir(buffer);
+}
+
+std::wstring getAppDataDir() {
+    wchar_t buffer[MAX_PATH] = {};
+    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, buffer)))
+        return std::wstring();
+    return buffer;
+}
+
+}  // namespace ufile
+}  // namespace utility

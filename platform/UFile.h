@@ -1,0 +1,28 @@
+// Creating, moving and removing files and folders, and the standard folder paths.
+// Stateless, any thread; failures are results plus the log line named below.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace utility {
+namespace ufile {
+
+bool isExist(const std::wstring& path);
+// Creates the folder and any missing parents; an existing folder is fine. Needs a
+// full path.
+[[nodiscard]] bool makeDir(const std::wstring& path);
+// Every caller passes MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED.
+[[nodiscard]] bool moveFile(const std::wstring& from, const std::wstring& to, DWORD flags);
+[[nodiscard]] bool removeFile(const std::wstring& path);
+// Everything up to and including the last separator, after dropping one trailing
+// separator: "C:\a\b\" -> "C:\a\"; "" when there is none.
+std::wstring getParentDir(const std::wstring& path);
+// The folder of the running program, ending with "\".
+std::wstring getExeDir();
+// The user's roaming application-data folder, without a trailing "\"; "" on failure.
+std::wstring getAppDataDir();
+
+}  // namespace ufile
+}  // namespace utility

@@ -1,0 +1,41 @@
+// Questions about the Windows installation and actions on the whole system:
+// version and architecture, the single-instance mutex, opening web pages and
+// restarting Windows. Failures are results plus a log line; nothing is shown.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "platform/OwnedHandle.h"
+
+namespace utility {
+namespace usystem {
+
+// True for addresses whose scheme is "http:" or "https:" (any letter case).
+bool isWebAddress(const std::wstring& url);
+
+// Opens a web address in the user's browser; Internet Explorer when the shell
+// cannot. Anything that is not an http or https address is refused: the text
+// may come from a server, and the shell would run a program or open a file.
+// Needs COM on the calling thread.
+[[nodiscard]] bool openUrl(const std::wstring& url);
+
+[[nodiscard]] bool enableShutdownPrivilege();
+
+// Asks Windows to reboot (hung programs are forced). True when the request was accepted.
+[[nodiscard]] bool restartSystem();
+
+// Major version above 5 as reported by GetVersionExW.
+bool isVistaOrLater();
+
+// The native architecture counts: a 32-bit process on 64-bit Windows answers true.
+bool is64BitSystem();
+
+// CreateMutexW. With failIfExists, a mutex that already existed yields none (the
+// handle to it is closed); otherwise the handle, which is none when creation failed.
+[[nodiscard]] OwnedHandle createMutex(const std::wstring& name, bool initiallyOwned,
+                                      bool failIfExists);
+
+}  // namespace usystem
+}  // namespace utility
