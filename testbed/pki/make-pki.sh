@@ -11,12 +11,11 @@ set -euo pipefail
 out=$1
 mkdir -p "$out"
 cd "$out"
-[ -f .complete ] && exit 0
 
 days=3650
-openssl req -x509 -newkey rsa:2048 -nodes -sha256 -days $days -keyout ca.key -out ca.crt \
-  -subj "/CN=Velmarok Testbed Root CA/O=Velmarok Testbed" \
-  -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null
+# The server certificate names 127.0.0.1 also as a DNS name: Wine's certificate policy
+# matches host names against DNS names only, and the testbed's URLs use the address.
+server_names="IP:127.0.0.1,DNS:127.0.0.1,DNS:localhost"
 
 issue() {  # name subject extensions
   local name=$1 subject=$2 ext=$3
@@ -27,8 +26,26 @@ issue() {  # name subject extensions
   rm -f "$name.csr" "$name.ext"
 }
 
-issue server "/CN=127.0.0.1/O=Velmarok Testbed" \
-  "basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature,keyEncipherment\nextendedKeyUsage=serverAuth\nsubjectAltName=IP:127.0.0.1,DNS:localhost"
+issue_server() {
+  issue server "/CN=127.0.0.1/O=Velmarok Testbed" \
+    "basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature,keyEncipherment\nextendedKeyUsage=serverAuth\nsubjectAltName=$server_names"
+  cat server.crt ca.crt > server-chain.crt
+}
+
+if [ -f .complete ]; then
+  # A set made before the server certificate carried every name gets a new one from the
+  # same CA; everything else is kept.
+  if ! openssl x509 -in server.crt -noout -text | grep -q "DNS:127.0.0.1"; then
+    issue_server
+  fi
+  exit 0
+fi
+
+openssl req -x509 -newkey rsa:2048 -nodes -sha256 -days $days -keyout ca.key -out ca.crt \
+  -subj "/CN=Velmarok Testbed Root CA/O=Velmarok Testbed" \
+  -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null
+
+issue_server
 issue wrong-host "/CN=wrong.invalid/O=Velmarok Testbed" \
   "basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature,keyEncipherment\nextendedKeyUsage=serverAuth\nsubjectAltName=DNS:wrong.invalid"
 issue publisher "/CN=Velmarok Testbed Publisher/O=Velmarok Testbed" \
@@ -38,5 +55,4 @@ openssl req -x509 -newkey rsa:2048 -nodes -sha256 -days $days -keyout rogue-publ
   -out rogue-publisher.crt -subj "/CN=Velmarok Testbed Publisher/O=Velmarok Testbed" \
   -addext "extendedKeyUsage=codeSigning" 2>/dev/null
 
-cat server.crt ca.crt > server-chain.crt
 touch .complete

@@ -1,0 +1,41 @@
+// Blocking HTTP transfers through libcurl: a GET into memory, a JSON POST, a GET into a
+// file. Each call owns its easy handle from start to end, so calls may run on several
+// threads at once.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <list>
+#include <string>
+
+class ZKCurlDownloader {
+public:
+    // (percent 0-99, bytes so far, total bytes); runs on the downloading thread.
+    using ProgressFunction = std::function<void(int, double, double)>;
+
+    // GET into `answer` (assigned only on success). The HTTP status is not examined: an
+    // error page that arrives whole is a success.
+    [[nodiscard]] bool downloadMemory(const std::string& url, std::string& answer,
+                                      const std::list<std::string>& headers = {});
+    // POST `body` (UTF-8 JSON, sent byte for byte); `answer` receives the response body.
+    [[nodiscard]] bool postRequest(const std::string& body, std::string& answer, const std::string& url,
+                                   const std::list<std::string>& headers = {});
+    // GET into the file at `path` (created or truncated). A failed transfer leaves the
+    // partial file in place.
+    [[nodiscard]] bool downloadFile(const std::wstring& path, const std::string& url,
+                                    ProgressFunction progress = nullptr);
+};
+
+// Limits the progress reports of a file download: nothing while the size is unknown, at
+// most one report per second, and never 100 (completion is the download's result).
+class CurlProgressThrottle {
+public:
+    explicit CurlProgressThrottle(ZKCurlDownloader::ProgressFunction progress)
+        : progress_(std::move(progress)) {}
+    void onProgress(double total, double downloaded, DWORD now);
+
+private:
+    ZKCurlDownloader::ProgressFunction progress_;
+    DWORD lastReport_ = 0;
+};
