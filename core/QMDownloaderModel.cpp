@@ -3,6 +3,7 @@
 #include "core/EmulatorVariant.h"
 #include "core/LaunchParams.h"
 #include "core/ProductConfig.h"
+#include "net/ZKReporter.h"
 #include "platform/Log.h"
 
 namespace {
@@ -23,12 +24,23 @@ void QMDownloaderModel::init(const wchar_t* commandLine) {
     wchar_t path[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, path, MAX_PATH);
     initFrom(path, commandLine);
+    startBackgroundWork();
+}
+
+void QMDownloaderModel::startBackgroundWork() {
+    analytics_.calcPCID();
+    ZKReporter::instance().init(openid_, analytics_.pcid());
+    if (!configWorker_.start(makeMemberFuncRunable(this, &QMDownloaderModel::_threadGetPlayerUrl))) {
+        common::writeLog("QMDownloaderModel::init", __LINE__, L"configuration worker not started");
+    }
 }
 
 void QMDownloaderModel::initFrom(const std::wstring& exePath, const wchar_t* commandLine) {
     parseLaunchName(exePath);
     common::writeLog("QMDownloaderModel::init", __LINE__, L"openid is %s, package is %s", openid_.c_str(),
                      gamePackage_.c_str());
+    readInstalledVersion();
+    _calcInstallPath();
     parseCommandLine(commandLine);
 }
 

@@ -4,22 +4,37 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "core/GameApkInfo.h"
+#include "net/CHttpClient.h"
+#include "net/GoogleAnalytics.h"
+#include "platform/TaskTimer.h"
+#include "platform/WorkerThread.h"
 
-class QMDownloaderModel {
+namespace helper {
+namespace disk {
+class DriveProbe;
+}
+}  // namespace helper
+
+class QMDownloaderModel final : public utility::IHttpDownloadSink {
 public:
     static QMDownloaderModel* instance();  // created on first call
     static void destroyInstance();         // shutdown; a later instance() makes a fresh one
 
-    // Parses the executable's file name and the command line (may be null).
+    // Start-up: the executable's file name and the command line (may be null), then the
+    // reporter and the configuration worker.
     void init(const wchar_t* commandLine);
-    // The same with the executable's path given; init() takes it from the module.
+    // The same with the executable's path given, without starting anything: launch
+    // parameters, installed version, install folder and command line.
     void initFrom(const std::wstring& exePath, const wchar_t* commandLine);
+    // The rest of init: device id and event reporter, then the configuration worker.
+    void startBackgroundWork();
 
     std::wstring getOpenId() const { return openid_; }
     std::wstring getInstallDir() const { return installDir_; }
@@ -32,6 +47,75 @@ public:
     // Analytics hook: category "ui", the event as action, the label. It has no transport.
     void sendAnalyticsEvent(const std::wstring& event, const std::wstring& label);
 
+    // ---- start-up and shutdown (ModelLifecycle.cpp) ----
+    // True when another instance runs (it has been asked to show itself).
+    [[nodiscard]] bool popupExistPwnd();
+    // Stops timers and workers, cancels transfers, drops queued tasks, destroys the model.
+    static void uninit();
+
+    // ---- remote configuration (ModelConfig.cpp) ----
+    void _threadGetPlayerUrl();
+    void _getPackageByOpenID(std::vector<GameApkInfo>& packages);
+    void _initAppInfoForCN(const std::string& answer, std::vector<GameApkInfo>& packages);
+    void parseGameList(const std::string& answer, std::vector<GameApkInfo>& packages);
+    void parseLaunchSettings(const std::string& answer);
+    // Applies a variant properties document (empty: none) to the emulator URLs.
+    void applyVariantProperties(const std::string& document);
+    // The 32-bit notice switched the variant to 4: URLs and install folder again.
+    void rederiveForCompatibleVariant();
+
+    // ---- install folder (ModelInstallPath.cpp) ----
+    void _calcInstallPath();
+    void readInstalledVersion();
+
+    // ---- download (ModelDownload.cpp) ----
+    void startDownloadPlayerEx();
+    void realDownloadPlayer();
+    void _threadDownloadPlayerByIE();
+    [[nodiscard]] bool _downloadByUrl(const std::wstring& path);
+    bool onDownloadProgress(const char* data, int length, std::int64_t done, std::int64_t total) override;
+    void onDownloadRetryTimer();
+    // Retry-timer ticks so far in this process (the count is never reset).
+    static unsigned retryTickCount();
+    // Seconds of a download as logged: rounded up to a multiple of 30.
+    static DWORD elapsedForLog(DWORD milliseconds);
+    // Main thread: percent from the byte counts, then the progress callback.
+    void onProgressStep(std::int64_t done, std::int64_t total);
+    std::wstring installerPath() const;
+    std::wstring cachePathFile() const;
+    // Deletes a downloaded installer that fails the signature check.
+    [[nodiscard]] bool verifyDownloadedInstaller(const std::wstring& path);
+    // From any thread: runs the task on the main thread under the model's owner.
+    void postToMainThread(std::function<void()> task);
+
+    // ---- verification (ModelVerify.cpp) ----
+    [[nodiscard]] bool checkInstallerSignature(const std::wstring& path);
+
+    // ---- installation (ModelInstall.cpp, ModelGameSettings.cpp) ----
+    void startInstallPlayer();
+    void _threadInstallPlayer();
+    void killPlayerProcesses();
+    // Ends directly what taskkill left running of the emulator's programs.
+    void endSurvivors();
+    [[nodiscard]] bool install_player(const std::wstring& path, const std::wstring& arguments);
+    std::wstring installArguments() const;
+    // Replaces "cachepath.data" with the installer path (system code page, no line end).
+    void writeCachePathFile(const std::wstring& installer);
+    void writeGameSettings();
+    std::wstring dataFolder() const;  // install folder + "\data\"
+    void fetchGamePictures();
+    void reportBaiduActivity(int conversionType);
+    std::string baiduActivityBody(int conversionType) const;
+    void createApkShortCut();
+
+    // ---- launch (ModelLaunch.cpp) ----
+    void startPlayer();
+    static int runUnelevated(const std::wstring& program, const std::wstring& arguments);
+    [[nodiscard]] static HANDLE getExplorerToken();
+
+    // ---- language (ModelLanguage.cpp) ----
+    std::wstring getLanguageString(const std::wstring& id) const;
+
     // ---- the record ----
     std::function<void(int percent, int done, int total)> progressCallback;
     std::function<void()> installerReadyCallback;
@@ -41,6 +125,12 @@ public:
     std::function<void(const std::wstring& path)> backgroundReadyCallback;
 
     std::wstring gamePackage_ = L"com.orbx.velm.gw";
+    utility::WorkerThread configWorker_;
+    utility::CHttpClient configClient_;
+    utility::WorkerThread downloadWorker_;
+    utility::CHttpClient downloadClient1_;
+    utility::CHttpClient downloadClient2_;
+    utility::WorkerThread installWorker_;
     const void* dispatcherOwner_ = nullptr;  // owner of the model's main-thread tasks; stays null
     HANDLE instanceMutex_ = nullptr;
     std::wstring installedVersion_;
@@ -52,10 +142,12 @@ public:
     std::wstring spareUrl_;
     std::wstring version_;
     std::wstring versionShow_;
+    utility::TaskTimer retryTimer_;
     unsigned lastProgressTick_ = 0;
     int percent_ = 0;
     std::map<std::wstring, std::wstring> languageStrings_;
     std::vector<GameApkInfo> gamePackages_;
+    zizo::GoogleAnalytics analytics_;
     bool analyticsDisabled_ = false;
     std::wstring landscapeLoadingUrl_;
     std::wstring portraitLoadingUrl_;
@@ -81,6 +173,16 @@ public:
     std::wstring dud5SpareUrl_;
     HINSTANCE moduleInstance_ = nullptr;
 
+    // Where the installer keeps "cachepath.data" and the background picture: the roaming
+    // application-data folder (empty) or, in tests, another folder.
+    std::wstring appDataDir_;
+    // The drives the install folder is chosen from; null: the system's.
+    helper::disk::DriveProbe* driveProbe_ = nullptr;
+    // The result of the last install: the failure reason of the wait table, empty when fine.
+    std::wstring lastInstallFailure_;
+    // How long the full installer may run before the installation goes on without it.
+    DWORD installWaitMs_ = 180000;
+
 private:
     QMDownloaderModel() = default;
     ~QMDownloaderModel() = default;
@@ -89,4 +191,19 @@ private:
 
     void parseLaunchName(const std::wstring& exePath);
     void parseCommandLine(const wchar_t* commandLine);
+    std::wstring appDataDir() const;
+    std::wstring bestDrive(bool& ssd) const;
 };
+
+// The alternative ".curl" download next to the installer path is big enough to use.
+[[nodiscard]] bool isInstallPackageIsRight();
+
+// Starts the emulator from the install folder with the argument text (COM on the thread).
+void runPlayer(const std::wstring& arguments);
+
+// Fills the model's string table from a language bundle's text.
+[[nodiscard]] bool loadLanguage(const std::wstring& bundle);
+
+// Reads the region's bundle through findFile (the skin archive's lookup by the name of
+// ProductConfig::languageFile; null when absent) and loads it; up to 3 attempts.
+bool loadLanguageBundle(const std::function<const std::string*(const std::wstring& name)>& findFile);

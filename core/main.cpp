@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/QMDownloaderModel.h"
+#include "net/ZKReporter.h"
 #include "platform/Log.h"
 
 namespace {
@@ -50,7 +51,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
                      L"downloader start. version is : %s *******************************************************",
                      kVersion);
 
-    QMDownloaderModel::destroyInstance();
+    // The windows take over here once they exist; until then the single-instance test
+    // is all that runs between start-up and shutdown.
+    if (model->popupExistPwnd()) common::writeLog("QMDownloaderImpl::entrance", __LINE__, L"It's exist");
+
+    // Shutdown: the reporter sends what is queued, then the model's timers, mutex,
+    // workers and transfers end, then the model goes.
+    ZKReporter::instance().stop();
+    QMDownloaderModel::uninit();
     common::flushLog();
     CoUninitialize();
     return 0;

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# demo.sh: builds the installer against the local testbed, starts it under Wine with a
-# channel file name and shows what it did: its log.
+# demo.sh: builds the installer against the local testbed and runs its road under Wine:
+# the requests the test service saw, the files written, the command lines the stand-in
+# emulator programs received; then starts the installer itself with a channel file name
+# and shows its log.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -9,6 +11,9 @@ arch=$(scripts/test-arch)
 bits=64; [ "$arch" = i686 ] && bits=32
 scripts/wine-run --prepare "$bits"
 trap 'scripts/wine-run --stop' EXIT
+
+echo "== the installer's road without windows: model, test service, stand-in emulator programs"
+testbed/standins/road-demo.sh "$testdir"
 
 demo=$root/build/demo
 mkdir -p "$demo"
@@ -20,7 +25,7 @@ appdata=$(find "$WINEPREFIX/drive_c/users" -maxdepth 3 -type d -path '*AppData/R
 log=$appdata/downloader/downloader.log
 before=0; [ -f "$log" ] && before=$(stat -c %s "$log")
 
-echo "== running $name under Wine"
+echo "== the installer itself: $name under Wine"
 set +e
 scripts/wine-run "$demo/$name" 'name=Velmarok|package=com.orbx.velm.gw|apkurl=https://127.0.0.1:18443/apk/velmarok.apk'
 rc=$?

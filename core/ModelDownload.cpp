@@ -1,0 +1,206 @@
+// Getting the emulator's full installer: one already on disk when its signature holds,
+// otherwise WinInet on the url and the spare url, then libcurl; progress and outcome
+// reach the window on the main thread.
+#include "core/ProductConfig.h"
+#include "core/QMDownloaderModel.h"
+#include "core/TextCodec.h"
+#include "net/ZKCurlDownloader.h"
+#include "net/ZKReporter.h"
+#include "platform/File.h"
+#include "platform/Log.h"
+#include "platform/MainThreadDispatcher.h"
+#include "platform/UFile.h"
+
+namespace {
+
+constexpr UINT kRetryIntervalMs = 1000;
+constexpr unsigned kUrlWaitTicks = 3;
+constexpr DWORD kProgressIntervalMs = 1000;
+constexpr std::int64_t kAssumedTotal = 300000000;
+
+// Ticks of the retry timer in this process; never reset, so a second wait falls back at once.
+unsigned g_retryTicks = 0;
+
+std::wstring fileNameOf(const std::wstring& path) {
+    const std::size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+std::string readWhole(const std::wstring& path) {
+    utility::ufile::File file;
+    if (!file.openRead(path)) return {};
+    std::string bytes(file.size(), '\0');
+    bytes.resize(file.read(bytes.data(), file.size()));
+    return bytes;
+}
+
+}  // namespace
+
+unsigned QMDownloaderModel::retryTickCount() { return g_retryTicks; }
+
+DWORD QMDownloaderModel::elapsedForLog(DWORD milliseconds) { return (milliseconds / 1000 + 29) / 30 * 30; }
+
+std::wstring QMDownloaderModel::installerPath() const {
+    return ProductConfig::instance().installerPath(installDir_, version_);
+}
+
+std::wstring QMDownloaderModel::cachePathFile() const { return appDataDir() + L"\\zkdownloader\\cachepath.data"; }
+
+void QMDownloaderModel::postToMainThread(std::function<void()> task) {
+    utility::MainThreadDispatcher* dispatcher = utility::MainThreadDispatcher::instance();
+    if (dispatcher == nullptr) {
+        common::writeLog("QMDownloaderModel::postToMainThread", __LINE__, L"no main-thread dispatcher");
+        return;
+    }
+    dispatcher->post(dispatcherOwner_, makeFunctionRunable(std::move(task)));
+}
+
+void QMDownloaderModel::startDownloadPlayerEx() {
+    downloadState_ = 1;
+    if (!url_.empty()) {
+        ZKReporter::instance().report(L"start_download");
+        realDownloadPlayer();
+        reportBaiduActivity(5);
+        return;
+    }
+    common::writeLog("QMDownloaderModel::startDownloadPlayerEx", __LINE__, L"start downloader. bug getting player url");
+    retryTimer_.start(kRetryIntervalMs, makeMemberFuncRunable(this, &QMDownloaderModel::onDownloadRetryTimer));
+}
+
+void QMDownloaderModel::onDownloadRetryTimer() {
+    const unsigned tick = g_retryTicks++;
+    if (tick < kUrlWaitTicks && url_.empty()) return;
+    configWorker_.stop(1000);
+    if (url_.empty()) {
+        url_ = ProductConfig::instance().defaultInstallerUrl();
+        spareUrl_ = url_;
+        sendAnalyticsEvent(L"download_defaultUrl", openid_);
+    }
+    realDownloadPlayer();
+    retryTimer_.stop();
+}
+
+void QMDownloaderModel::realDownloadPlayer() {
+    std::wstring path = installerPath();
+    bool fromCache = false;
+    if (!utility::ufile::isExist(path)) {
+        const std::wstring cached = codec::fromAnsi(readWhole(cachePathFile()));
+        if (!cached.empty() && fileNameOf(cached) == fileNameOf(path)) {
+            ProductConfig::instance().setCachedInstallerPath(cached);
+            path = cached;
+            fromCache = true;
+            common::writeLog("QMDownloaderModel::realDownloadPlayer", __LINE__, L"from cache path %s", path.c_str());
+        }
+    }
+    if (utility::ufile::isExist(path)) {
+        common::writeLog("QMDownloaderModel::realDownloadPlayer", __LINE__, L"installer has downloaded");
+        if (checkInstallerSignature(path)) {
+            common::writeLog("QMDownloaderModel::realDownloadPlayer", __LINE__, L"file sign ok");
+            if (installerReadyCallback) installerReadyCallback();
+            return;
+        }
+        // Never run it: a refused file in the install folder goes, one found elsewhere
+        // through the cache path file is only forgotten, and a fresh copy is fetched.
+        if (fromCache) {
+            ProductConfig::instance().setCachedInstallerPath(std::wstring());
+        } else if (!utility::ufile::removeFile(path)) {
+            common::writeLog("QMDownloaderModel::realDownloadPlayer", __LINE__, L"refused installer not removed");
+        }
+    }
+    // A finished worker still holds its thread; a new download needs it released.
+    if (downloadWorker_.hasThread()) downloadWorker_.stop(1000);
+    if (!downloadWorker_.start(makeMemberFuncRunable(this, &QMDownloaderModel::_threadDownloadPlayerByIE))) {
+        common::writeLog("QMDownloaderModel::realDownloadPlayer", __LINE__, L"download worker not started");
+    }
+}
+
+bool QMDownloaderModel::verifyDownloadedInstaller(const std::wstring& path) {
+    if (checkInstallerSignature(path)) return true;
+    if (!utility::ufile::removeFile(path)) {
+        common::writeLog("QMDownloaderModel::verifyDownloadedInstaller", __LINE__, L"refused installer not removed");
+    }
+    return false;
+}
+
+void QMDownloaderModel::_threadDownloadPlayerByIE() {
+    common::writeLog("QMDownloaderModel::_threadDownloadPlayerByIE", __LINE__, L"_threadDownloadPlayer by ie");
+    if (!utility::ufile::isExist(installDir_) && !utility::ufile::makeDir(installDir_)) {
+        common::writeLog("QMDownloaderModel::_threadDownloadPlayerByIE", __LINE__, L"install folder not created");
+    }
+    lastProgressTick_ = 0;
+    const std::wstring path = installerPath();
+    const DWORD started = GetTickCount();
+    const bool downloaded = _downloadByUrl(path);
+    const DWORD elapsed = GetTickCount() - started;
+    bool ready = downloaded && verifyDownloadedInstaller(path);
+    if (ready) postToMainThread([this] {
+        if (installerReadyCallback) installerReadyCallback();
+    });
+    common::writeLog("QMDownloaderModel::_threadDownloadPlayerByIE", __LINE__,
+                     L"ie download finished, success = %d, elapse = %d", downloaded ? 1 : 0,
+                     static_cast<int>(elapsedForLog(elapsed)));
+    if (ready) return;
+    if (downloaded) {
+        // The file came but is not the publisher's: the same addresses would give it again.
+        postToMainThread([this] {
+            if (downloadFailedCallback) downloadFailedCallback();
+        });
+        return;
+    }
+    common::writeLog("QMDownloaderModel::_threadDownloadPlayerByIE", __LINE__, L"download player by curl");
+    const bool fetched = ZKCurlDownloader().downloadFile(path, codec::toAnsi(url_), [this](int, double done, double total) {
+        const auto d = static_cast<std::int64_t>(done), t = static_cast<std::int64_t>(total);
+        postToMainThread([this, d, t] { onProgressStep(d, t); });
+    });
+    common::writeLog("QMDownloaderModel::_threadDownloadPlayerByIE", __LINE__, L"download player by curl end. ret :%d",
+                     fetched ? 1 : 0);
+    ready = fetched && verifyDownloadedInstaller(path);
+    postToMainThread([this, ready] {
+        if (ready) {
+            if (installerReadyCallback) installerReadyCallback();
+        } else if (downloadFailedCallback) {
+            downloadFailedCallback();
+        }
+    });
+}
+
+bool QMDownloaderModel::_downloadByUrl(const std::wstring& path) {
+    lastProgressTick_ = 0;
+    common::writeLog("QMDownloaderModel::_downloadByUrl", __LINE__, L"start download player playerurl is %s", url_.c_str());
+    const std::wstring tmp = path + L".tmp";
+    if (downloadClient1_.download(url_, tmp, this)) {
+        sendAnalyticsEvent(L"download_ie_qq_sucess", openid_);
+    } else {
+        common::writeLog("QMDownloaderModel::_downloadByUrl", __LINE__, L"download 1 error");
+        common::writeLog("QMDownloaderModel::_downloadByUrl", __LINE__, L"start download player 2 playerurl is %s",
+                         spareUrl_.c_str());
+        sendAnalyticsEvent(L"download_ie_error_qq", openid_);
+        if (!downloadClient2_.download(spareUrl_, tmp, this)) {
+            common::writeLog("QMDownloaderModel::_downloadByUrl", __LINE__, L"download 2 error");
+            sendAnalyticsEvent(L"download_ie_error2", openid_);
+            return false;
+        }
+        sendAnalyticsEvent(L"download_ie_2_sucess", openid_);
+    }
+    if (!utility::ufile::moveFile(tmp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
+        // Logged by the move; the check of the installer path decides what follows.
+    }
+    common::writeLog("QMDownloaderModel::_downloadByUrl", __LINE__, L"download file success file = %s", path.c_str());
+    return true;
+}
+
+bool QMDownloaderModel::onDownloadProgress(const char*, int, std::int64_t done, std::int64_t total) {
+    const DWORD now = GetTickCount();
+    if (now - lastProgressTick_ < kProgressIntervalMs) return true;
+    lastProgressTick_ = now;
+    if (total == -1) total = done >= kAssumedTotal ? done + 1024 : kAssumedTotal;
+    postToMainThread([this, done, total] { onProgressStep(done, total); });
+    return true;
+}
+
+void QMDownloaderModel::onProgressStep(std::int64_t done, std::int64_t total) {
+    // A zero total would make the percentage meaningless; it shows as 0.
+    const int percent = total > 0 ? static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * 100.0) : 0;
+    percent_ = percent;
+    if (progressCallback) progressCallback(percent, static_cast<int>(done), static_cast<int>(total));
+}

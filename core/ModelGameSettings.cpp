@@ -1,0 +1,115 @@
+// The fresh installation set up for the game: loading pictures and shortcut icon in the
+// emulator's data folder, the game's keys in its "data.ini", the autostart entry, the
+// desktop shortcut; and the advertising conversion report.
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "BuildSettings.h"
+#include "core/QMDownloaderModel.h"
+#include "core/TextCodec.h"
+#include "net/ZKCurlDownloader.h"
+#include "platform/Disk.h"
+#include "platform/Log.h"
+#include "platform/UFile.h"
+
+namespace {
+
+constexpr int kPictureAttempts = 3;
+constexpr DWORD kPictureRetryPauseMs = 200;
+const wchar_t* const kSection = L"setting";
+
+void writeWide(const std::wstring& ini, const wchar_t* key, const std::wstring& value) {
+    WritePrivateProfileStringW(kSection, key, value.c_str(), ini.c_str());
+}
+
+// The emulator reads these keys as UTF-8; the text goes through the system code page
+// first, as it always has.
+void writeNarrow(const std::wstring& ini, const char* key, const std::wstring& value) {
+    const std::string bytes = codec::toUtf8(codec::fromAnsi(codec::toAnsi(value)));
+    WritePrivateProfileStringA("setting", key, bytes.c_str(), codec::toAnsi(ini).c_str());
+}
+
+// "host[:port]" of a base URL such as "http://host/".
+std::wstring hostOf(const std::wstring& url) {
+    std::size_t begin = url.find(L"://");
+    begin = begin == std::wstring::npos ? 0 : begin + 3;
+    const std::size_t end = url.find(L'/', begin);
+    return url.substr(begin, end == std::wstring::npos ? std::wstring::npos : end - begin);
+}
+
+}  // namespace
+
+std::wstring QMDownloaderModel::dataFolder() const { return installDir_ + L"\\data\\"; }
+
+void QMDownloaderModel::fetchGamePictures() {
+    utility::CHttpClient client;
+    auto fetch = [&](const std::wstring& url, const std::wstring& target, bool logTarget) {
+        for (int attempt = 0; attempt < kPictureAttempts; ++attempt) {
+            if (logTarget) {
+                common::writeLog("QMDownloaderModel::_threadInstallPlayer", __LINE__, L"download game icon :%s",
+                                 target.c_str());
+            }
+            if (client.download(url, target, nullptr)) return;
+            Sleep(kPictureRetryPauseMs);
+        }
+    };
+    const std::wstring folder = dataFolder();
+    if (!landscapeLoadingUrl_.empty()) fetch(landscapeLoadingUrl_, folder + L"launch_1920.jpg", false);
+    if (!portraitLoadingUrl_.empty()) fetch(portraitLoadingUrl_, folder + L"launch_1080.jpg", false);
+    if (!shortcutIconUrl_.empty()) fetch(shortcutIconUrl_, folder + shortcutName_ + L".ico", true);
+}
+
+void QMDownloaderModel::writeGameSettings() {
+    const std::wstring ini = dataFolder() + L"data.ini";
+    if (!adSupport_) writeWide(ini, L"adshow", L"0");
+    if (cleanModel_) writeWide(ini, L"cleanmodel", L"1");
+    if (!adSupport_ || cleanModel_) {
+        HKEY run = nullptr;
+        if (RegOpenKeyW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", &run) == ERROR_SUCCESS) {
+            RegDeleteValueW(run, L"ZKNews");
+            RegCloseKey(run);
+        }
+    }
+    if (rootSetting_ == 0) writeWide(ini, L"useroot", L"0");
+    if (!appStore_) writeWide(ini, L"runappstore", L"0");
+    if (!emulatorTitle_.empty()) writeNarrow(ini, "title", emulatorTitle_);
+    if (!heapSize_.empty()) writeNarrow(ini, "heapsize", heapSize_);
+    if (!customerServiceLink_.empty()) writeWide(ini, L"qqlink", customerServiceLink_);
+    if (!appToRun_.empty()) writeWide(ini, L"runapp", appToRun_);
+}
+
+std::string QMDownloaderModel::baiduActivityBody(int conversionType) const {
+    const std::string url =
+        codec::toUtf8(L"https://" + hostOf(settings::kHomepageCn) + L"/?n=6120&bd_vid=" + clickId_);
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    writer.StartArray();
+    writer.StartObject();
+    writer.Key("logidUrl");
+    writer.String(url.c_str(), static_cast<rapidjson::SizeType>(url.size()));
+    writer.Key("newType");
+    writer.Int(conversionType);
+    writer.EndObject();
+    writer.EndArray();
+    return buffer.GetString();
+}
+
+void QMDownloaderModel::reportBaiduActivity(int conversionType) {
+    if (clickId_.empty()) return;
+    common::writeLog("reportBaiduActivity", __LINE__, L"start report baidu %s", clickId_.c_str());
+    const std::string body = baiduActivityBody(conversionType);
+    common::writeLog("reportBaiduActivity", __LINE__, L"post body: %s", codec::fromUtf8(body).c_str());
+    std::string answer;
+    const bool ok = ZKCurlDownloader().postRequest(
+        body, answer, codec::toAnsi(std::wstring(settings::kConfigService) + L"/common/baidu/ocpc"), {"platform:GW"});
+    common::writeLog("reportBaiduActivity", __LINE__, L"baidu ret:%d, %s", ok ? 1 : 0, codec::fromUtf8(answer).c_str());
+}
+
+void QMDownloaderModel::createApkShortCut() {
+    const std::wstring icon = dataFolder() + shortcutName_ + L".ico";
+    if (shortcutName_.empty() || !utility::ufile::isExist(icon)) return;
+    common::writeLog("createApkShortCut", __LINE__, L"start create shortcut");
+    helper::disk::createShortcut(shortcutName_, icon, installDir_, installDir_ + L"\\qmplayer.exe",
+                                 L"package=" + appToRun_);
+    writeNarrow(dataFolder() + L"data.ini", "shortcut", shortcutName_);
+}

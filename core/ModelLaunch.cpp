@@ -1,0 +1,145 @@
+// Starting the emulator as the ordinary user although the installer runs elevated: with
+// the desktop shell's token on Windows 8 and later, through the shell otherwise.
+#include <windows.h>
+#include <tlhelp32.h>
+#include <psapi.h>
+
+#include <vector>
+
+#include "core/QMDownloaderModel.h"
+#include "net/ZKReporter.h"
+#include "platform/Log.h"
+#include "platform/Process.h"
+
+namespace {
+
+constexpr std::size_t kCommandLineChars = 1023;  // terminator included
+constexpr std::size_t kCommandBuffer = 1040;
+
+std::wstring windowsFolder() {
+    wchar_t folder[MAX_PATH] = {};
+    GetWindowsDirectoryW(folder, MAX_PATH);
+    return folder;
+}
+
+bool versionBelowWindows8() {
+    OSVERSIONINFOEXW extended = {};
+    extended.dwOSVersionInfoSize = sizeof(extended);
+    OSVERSIONINFOW& plain = reinterpret_cast<OSVERSIONINFOW&>(extended);
+    if (!GetVersionExW(&plain)) {
+        OSVERSIONINFOW basic = {};
+        basic.dwOSVersionInfoSize = sizeof(basic);
+        if (!GetVersionExW(&basic)) return false;
+        plain.dwMajorVersion = basic.dwMajorVersion;
+        plain.dwMinorVersion = basic.dwMinorVersion;
+    }
+    return plain.dwMajorVersion < 6 || (plain.dwMajorVersion == 6 && plain.dwMinorVersion < 2);
+}
+
+// The file name of the process's first module; empty when it cannot be read.
+std::wstring processImage(DWORD pid) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+    if (process == nullptr) return {};
+    HMODULE module = nullptr;
+    DWORD needed = 0;
+    wchar_t name[MAX_PATH] = {};
+    if (K32EnumProcessModules(process, &module, sizeof(module), &needed)) {
+        K32GetModuleFileNameExW(process, module, name, MAX_PATH);
+    }
+    CloseHandle(process);
+    return name;
+}
+
+void shellStart(const std::wstring& program, const std::wstring& arguments) {
+    if (!utility::process::shell(program, arguments, true, false)) {
+        // Already logged by the shell start; the launch is still reported.
+    }
+}
+
+}  // namespace
+
+HANDLE QMDownloaderModel::getExplorerToken() {
+    const std::wstring expected = windowsFolder() + L"\\explorer.exe";
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return nullptr;
+    HANDLE token = nullptr;
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && token == nullptr;
+         more = Process32NextW(snapshot, &entry)) {
+        HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, FALSE, entry.th32ProcessID);
+        if (process == nullptr) continue;
+        std::wstring path = processImage(entry.th32ProcessID);
+        if (path.empty()) path = entry.szExeFile;
+        if (path == expected || path == L"explorer.exe") {
+            HANDLE shellToken = nullptr;
+            if (OpenProcessToken(process, TOKEN_DUPLICATE, &shellToken)) {
+                if (!DuplicateTokenEx(shellToken, TOKEN_ALL_ACCESS, nullptr, SecurityImpersonation, TokenPrimary,
+                                      &token)) {
+                    token = nullptr;
+                }
+                CloseHandle(shellToken);
+            }
+            CloseHandle(process);
+            break;
+        }
+        CloseHandle(process);
+    }
+    CloseHandle(snapshot);
+    return token;
+}
+
+int QMDownloaderModel::runUnelevated(const std::wstring& program, const std::wstring& arguments) {
+    const std::wstring commandLine = L"\"" + program + L"\" " + arguments;
+    if (commandLine.size() + 1 > kCommandLineChars) return -1;
+    HANDLE token = getExplorerToken();
+    if (token == nullptr) return -1;
+    using CreateWithToken = BOOL(WINAPI*)(HANDLE, DWORD, LPCWSTR, LPWSTR, DWORD, LPVOID, LPCWSTR,
+                                          LPSTARTUPINFOW, LPPROCESS_INFORMATION);
+    HMODULE advapi = LoadLibraryW(L"advapi32.dll");
+    auto create = advapi ? reinterpret_cast<CreateWithToken>(
+                               reinterpret_cast<void*>(GetProcAddress(advapi, "CreateProcessWithTokenW")))
+                         : nullptr;
+    if (create == nullptr) {
+        CloseHandle(token);
+        return -1;
+    }
+    std::vector<wchar_t> buffer(kCommandBuffer, L'\0');
+    commandLine.copy(buffer.data(), commandLine.size());
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info = {};
+    const BOOL started = create(token, LOGON_WITH_PROFILE, nullptr, buffer.data(), 0, nullptr, nullptr, &startup, &info);
+    const DWORD error = GetLastError();
+    CloseHandle(token);
+    if (!started) {
+        SetLastError(error);
+        return -1;
+    }
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return 0;
+}
+
+void runPlayer(const std::wstring& arguments) {
+    const std::wstring program = QMDownloaderModel::instance()->getInstallDir() + L"\\qmplayer.exe";
+    if (versionBelowWindows8()) {
+        shellStart(program, arguments);
+    } else {
+        common::writeLog("runPlayer", __LINE__, L"runPlayer no amdin %s", arguments.c_str());
+        if (QMDownloaderModel::runUnelevated(program, arguments) == -1) {
+            common::writeLog("runPlayer", __LINE__, L"runPlayer no amdin error %d", static_cast<int>(GetLastError()));
+            shellStart(program, arguments);
+        }
+    }
+    ZKReporter::instance().report(L"call_dud");
+    ZKReporter::instance().notify();
+}
+
+void QMDownloaderModel::startPlayer() {
+    if (gamePackage_.empty()) {
+        runPlayer(std::wstring());
+    } else {
+        runPlayer(L"downloadpackage=" + gamePackage_ + L"|package=" + gamePackage_);
+    }
+}

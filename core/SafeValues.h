@@ -1,0 +1,26 @@
+// Checks for values from the configuration service that end up in a file name or on a
+// command line: the service is outside input and must not be able to steer a path out
+// of its folder or add arguments to a program the installer starts.
+#pragma once
+
+#include <string>
+
+namespace safe {
+
+// A plain file name: not empty, no path separator, drive colon, "..", control or other
+// character Windows forbids in names, no trailing dot or blank, not a device name.
+bool isFileName(const std::wstring& name);
+
+// The name with every forbidden character replaced by "_", ".." runs collapsed and
+// trailing dots and blanks removed; empty when nothing usable is left.
+std::wstring toFileName(const std::wstring& name);
+
+// Android package grammar: two or more dot-separated segments, each a letter followed
+// by letters, digits or "_"; at most 255 characters.
+bool isAndroidPackage(const std::wstring& name);
+
+// A screen resolution for the console program: digits and the separators "x", "X",
+// "*" and ","; at least one digit; at most 32 characters.
+bool isResolution(const std::wstring& text);
+
+}  // namespace safe

@@ -1,0 +1,135 @@
+// The install folder: the earlier installation's folder from the registry, or the best
+// fixed drive with the default sub-folder.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "core/ProductConfig.h"
+#include "core/QMDownloaderModel.h"
+#include "platform/Disk.h"
+#include "support/TempDir.h"
+
+namespace {
+
+class FakeDrives : public helper::disk::DriveProbe {
+public:
+    struct Drive {
+        unsigned long long freeMiB;
+        bool ssd;
+    };
+    std::map<std::wstring, Drive> drives;
+    std::vector<std::wstring> fixedDrives() override {
+        std::vector<std::wstring> roots;
+        for (const auto& [root, drive] : drives) roots.push_back(root);
+        return roots;
+    }
+    bool freeBytes(const std::wstring& root, unsigned long long& bytes) override {
+        bytes = drives.at(root).freeMiB * 1048576ULL;
+        return true;
+    }
+    bool fileSystem(const std::wstring&, std::wstring& name) override {
+        name = L"NTFS";
+        return true;
+    }
+    bool isSSD(const std::wstring& drive) override { return drives.at(drive + L"\\").ssd; }
+};
+
+// Sets or removes the game's registry values for one test and puts them back afterwards.
+class GameKey {
+public:
+    GameKey() { RegCreateKeyW(HKEY_CURRENT_USER, ProductConfig::kRegistryKey, &key_); save(L"InstallDir"); save(L"Version"); }
+    ~GameKey() {
+        for (const auto& [name, value] : saved_) {
+            if (value.first) set(name.c_str(), value.second); else RegDeleteValueW(key_, name.c_str());
+        }
+        RegCloseKey(key_);
+    }
+    void set(const wchar_t* name, const std::wstring& value) {
+        RegSetValueExW(key_, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    }
+    void remove(const wchar_t* name) { RegDeleteValueW(key_, name); }
+
+private:
+    void save(const wchar_t* name) {
+        wchar_t buffer[1024] = {};
+        DWORD size = sizeof(buffer) - 2;
+        const bool present = RegQueryValueExW(key_, name, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size) == 0;
+        saved_[name] = {present, buffer};
+    }
+    HKEY key_ = nullptr;
+    std::map<std::wstring, std::pair<bool, std::wstring>> saved_;
+};
+
+class InstallPath : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QMDownloaderModel::destroyInstance();
+        model = QMDownloaderModel::instance();
+        drives.drives = {{L"C:\\", {80000, false}}, {L"D:\\", {20000, true}}};
+        model->driveProbe_ = &drives;
+    }
+    void TearDown() override { QMDownloaderModel::destroyInstance(); }
+    QMDownloaderModel* model = nullptr;
+    FakeDrives drives;
+    GameKey key;
+};
+
+}  // namespace
+
+TEST_F(InstallPath, FirstRunTakesTheRoomySolidStateDrive) {
+    key.remove(L"InstallDir");
+    model->_calcInstallPath();
+    EXPECT_EQ(model->getInstallDir(), L"D:\\velmarok\\game");
+    EXPECT_EQ(model->getRegistryInstallDir(), L"");
+    EXPECT_EQ(model->suggestedInstallDir_, L"D:\\velmarok\\game");
+    EXPECT_TRUE(model->suggestedDriveIsSsd_);
+    EXPECT_FALSE(model->existingData_);
+}
+
+TEST_F(InstallPath, EarlierInstallationIsKeptWithItsData) {
+    testing_support::TempDir dir;
+    CreateDirectoryW(dir.file(L"vms").c_str(), nullptr);
+    key.set(L"InstallDir", dir.path());
+    key.set(L"Version", L"9.0.1");
+    drives.drives = {{L"C:\\", {80000, false}}, {L"D:\\", {1000, true}}};  // a small SSD does not win
+    model->initFrom(L"C:\\d\\zkplayer9_com.orbx.velm.gw_402764_1.exe", nullptr);
+    EXPECT_EQ(model->installedVersion_, L"9.0.1");
+    EXPECT_EQ(model->getInstallDir(), dir.path());
+    EXPECT_EQ(model->getRegistryInstallDir(), dir.path());
+    EXPECT_TRUE(model->existingData_);
+    EXPECT_EQ(model->suggestedInstallDir_, L"C:\\");
+    EXPECT_FALSE(model->suggestedDriveIsSsd_);
+
+    // A folder the user chose stays when the computation runs again.
+    model->setInstallDir(L"E:\\Games\\Emu");
+    EXPECT_FALSE(model->existingData_);
+    model->_calcInstallPath();
+    EXPECT_EQ(model->getInstallDir(), L"E:\\Games\\Emu");
+    EXPECT_EQ(model->getRegistryInstallDir(), L"E:\\Games\\Emu");
+}
+
+TEST_F(InstallPath, NoDriveGivesTheBareSubFolder) {
+    key.remove(L"InstallDir");
+    drives.drives.clear();
+    model->_calcInstallPath();
+    EXPECT_EQ(model->getInstallDir(), L"velmarok\\game");
+}
+
+TEST_F(InstallPath, CompatibleVariantRederivesUrlsAndFolder) {
+    key.remove(L"InstallDir");
+    key.set(L"Version", L"5.0.0");
+    model->installDir_ = L"X:\\chosen";
+    model->dud5Version_ = L"5.1";
+    model->dud5VersionShow_ = L"5.1 show";
+    model->dud5Url_ = L"https://h/5.exe";
+    model->dud5SpareUrl_ = L"";
+    model->url_ = L"https://h/9.exe";
+    model->rederiveForCompatibleVariant();
+    EXPECT_EQ(model->getInstallDir(), L"D:\\velmarok\\game");
+    EXPECT_EQ(model->installedVersion_, L"5.0.0");
+    EXPECT_EQ(model->getVersion(), L"5.1");
+    EXPECT_EQ(model->getVersionShow(), L"5.1 show");
+    EXPECT_EQ(model->url_, L"https://h/5.exe");
+    EXPECT_EQ(model->getSpareUrl(), L"https://h/5.exe");
+}
