@@ -1,0 +1,48 @@
+# Skin staging: the folder that is packed into the skin archive.
+#
+# skin/ holds the markup, the string table and the language bundles as they ship;
+# skin/_src/ holds the images as SVG sources (never packed). This step renders every
+# skin/_src/<path>.svg to <stage>/<path>.png with rsvg-convert and copies every other
+# file of skin/ to <stage>/<path>, so the stage is exactly the archive's content.
+#
+# Provides:
+#   VELMAROK_SKIN_STAGE_DIR    the staging folder (in the build tree)
+#   VELMAROK_SKIN_STAGE_FILES  every staged file (absolute paths)
+#   skin_stage                 target that brings the stage up to date
+
+set(VELMAROK_SKIN_SOURCE_DIR ${CMAKE_SOURCE_DIR}/skin)
+set(VELMAROK_SKIN_STAGE_DIR ${CMAKE_BINARY_DIR}/skin-stage)
+
+find_program(RSVG_CONVERT rsvg-convert)
+if(NOT RSVG_CONVERT)
+  message(FATAL_ERROR "rsvg-convert not found: install librsvg2-bin (scripts/install-host-packages.sh)")
+endif()
+
+file(GLOB_RECURSE _skin_all RELATIVE ${VELMAROK_SKIN_SOURCE_DIR} CONFIGURE_DEPENDS
+     ${VELMAROK_SKIN_SOURCE_DIR}/*)
+
+set(VELMAROK_SKIN_STAGE_FILES)
+foreach(_rel IN LISTS _skin_all)
+  set(_in ${VELMAROK_SKIN_SOURCE_DIR}/${_rel})
+  if(_rel MATCHES "^_src/(.*)\\.svg$")
+    set(_out ${VELMAROK_SKIN_STAGE_DIR}/${CMAKE_MATCH_1}.png)
+    get_filename_component(_dir ${_out} DIRECTORY)
+    add_custom_command(OUTPUT ${_out}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${_dir}
+      COMMAND ${RSVG_CONVERT} --format=png -o ${_out} ${_in}
+      DEPENDS ${_in}
+      COMMENT "Rendering skin image ${CMAKE_MATCH_1}.png"
+      VERBATIM)
+  elseif(_rel MATCHES "^_src/" OR _rel MATCHES "(^|/)\\.")
+    continue()  # other authoring files and hidden files are not shipped
+  else()
+    set(_out ${VELMAROK_SKIN_STAGE_DIR}/${_rel})
+    add_custom_command(OUTPUT ${_out}
+      COMMAND ${CMAKE_COMMAND} -E copy ${_in} ${_out}
+      DEPENDS ${_in}
+      VERBATIM)
+  endif()
+  list(APPEND VELMAROK_SKIN_STAGE_FILES ${_out})
+endforeach()
+
+add_custom_target(skin_stage ALL DEPENDS ${VELMAROK_SKIN_STAGE_FILES})

@@ -1,0 +1,272 @@
+// Image attribute strings and the pixels the drawing operations produce.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "DrawCanvas.h"
+#include "support/TempDir.h"
+#include "ui/RenderHelper.h"
+#include "ui/WindowManager.h"
+
+using namespace ui;
+using uitest::DrawCanvas;
+
+namespace {
+
+// A premultiplied 32-bit DIB section filled by a function of the pixel position.
+HBITMAP MakeImage(int width, int height, const std::function<DWORD(int, int)>& argb) {
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = width;
+    bmi.bmiHeader.biHeight = -height;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    auto* p = static_cast<BYTE*>(bits);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x, p += 4) {
+            const DWORD c = argb(x, y);
+            const DWORD a = c >> 24;
+            p[0] = static_cast<BYTE>((c & 0xFF) * a / 255);
+            p[1] = static_cast<BYTE>(((c >> 8) & 0xFF) * a / 255);
+            p[2] = static_cast<BYTE>(((c >> 16) & 0xFF) * a / 255);
+            p[3] = static_cast<BYTE>(a);
+        }
+    }
+    return bitmap;
+}
+
+bool Near(COLORREF actual, COLORREF expected, int tolerance = 6) {
+    return std::abs(GetRValue(actual) - GetRValue(expected)) <= tolerance &&
+           std::abs(GetGValue(actual) - GetGValue(expected)) <= tolerance &&
+           std::abs(GetBValue(actual) - GetBValue(expected)) <= tolerance;
+}
+
+std::string Describe(COLORREF c) {
+    char text[32];
+    snprintf(text, sizeof(text), "(%d,%d,%d)", GetRValue(c), GetGValue(c), GetBValue(c));
+    return text;
+}
+
+struct GrammarCase {
+    const wchar_t* text;
+    const wchar_t* image;
+    const wchar_t* type;
+    DWORD mask;
+    RECT dest;
+    RECT source;
+    RECT corner;
+    int fade;
+    bool hole, xtiled, ytiled, hsl;
+};
+
+}  // namespace
+
+TEST(ImageAttribute, ParsesEveryKeyIntoTheRecord) {
+    const GrammarCase cases[] = {
+        {L"root_back.png", L"root_back.png", L"", 0, {}, {}, {}, 255, false, false, false, false},
+        {L"common/msg_noice48.png", L"common/msg_noice48.png", L"", 0, {}, {}, {}, 255, false, false, false, false},
+        {L"file='a.png' dest='1,2,3,4' source='5,6,7,8' corner='9,10,11,12' mask='#FFFF00FF' fade='128' "
+         L"hole='true' xtiled='true' ytiled='true' hsl='true'",
+         L"a.png", L"", 0xFFFF00FF, {1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, 128, true, true, true, true},
+        {L"file='b.png' scale9='4,4,4,4' mask='0xffff00ff'", L"b.png", L"", 0xFFFF00FF, {}, {}, {4, 4, 4, 4}, 255,
+         false, false, false, false},
+        // No space after the first item: parsing stops there.
+        {L"file='shadow.png'dest='0,0,610,480' mask='0xffff00ff'", L"shadow.png", L"", 0, {}, {}, {}, 255, false,
+         false, false, false},
+        {L"res='129' restype='PNG'", L"129", L"PNG", 0, {}, {}, {}, 255, false, false, false, false},
+        // "restype" alone does not make a resource.
+        {L"restype='PNG' file='c.png'", L"c.png", L"", 0, {}, {}, {}, 255, false, false, false, false},
+        {L"color='#FF141929'", L"#FF141929", L"*COLOR*", 0, {}, {}, {}, 255, false, false, false, false},
+        // Empty values are skipped; a missing quote or "=" ends parsing.
+        {L"file='' dest='1,1,2,2'", L"file='' dest='1,1,2,2'", L"", 0, {1, 1, 2, 2}, {}, {}, 255, false, false, false,
+         false},
+        {L"file='d.png' dest=1,1,2,2 fade='9'", L"d.png", L"", 0, {}, {}, {}, 255, false, false, false, false},
+        {L"file = 'e.png'  fade='300' hole='TRUE' unknown='x'", L"e.png", L"", 0, {}, {}, {}, 255, false, false,
+         false, false},
+    };
+    for (const GrammarCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::string(c.text, c.text + wcslen(c.text)).c_str());
+        TDrawInfo info;
+        ASSERT_TRUE(CRenderHelper::ParseDrawString(c.text, info));
+        EXPECT_STREQ(c.image, info.sImageName.GetData());
+        EXPECT_STREQ(c.type, info.sResType.GetData());
+        EXPECT_EQ(c.mask, info.dwMask);
+        EXPECT_TRUE(EqualRect(&c.dest, &info.rcDest));
+        EXPECT_TRUE(EqualRect(&c.source, &info.rcSource));
+        EXPECT_TRUE(EqualRect(&c.corner, &info.rcCorner));
+        EXPECT_EQ(c.fade, info.uFade);
+        EXPECT_EQ(c.hole, info.bHole);
+        EXPECT_EQ(c.xtiled, info.bTiledX);
+        EXPECT_EQ(c.ytiled, info.bTiledY);
+        EXPECT_EQ(c.hsl, info.bHSL);
+    }
+    TDrawInfo empty;
+    EXPECT_FALSE(CRenderHelper::ParseDrawString(L"", empty));
+}
+
+TEST(NinePart, CornersKeepTheirEndsWhileTheMiddleStretches) {
+    // 60 x 44: 20 red, 20 green, 20 blue columns.
+    HBITMAP image = MakeImage(60, 44, [](int x, int) {
+        return x < 20 ? 0xFFFF0000u : (x < 40 ? 0xFF00FF00u : 0xFF0000FFu);
+    });
+    for (bool alpha : {false, true}) {
+        SCOPED_TRACE(alpha ? "blended" : "copied");
+        DrawCanvas canvas(160, 44);
+        const RECT dest{0, 0, 160, 44};
+        CRenderHelper::DrawImage(canvas.dc(), image, dest, dest, RECT{0, 0, 60, 44}, RECT{20, 0, 20, 0}, alpha);
+        for (int x : {1, 10, 18}) EXPECT_TRUE(Near(canvas.At(x, 20), RGB(255, 0, 0))) << x;
+        for (int x : {22, 80, 137}) EXPECT_TRUE(Near(canvas.At(x, 20), RGB(0, 255, 0))) << x;
+        for (int x : {142, 150, 158}) EXPECT_TRUE(Near(canvas.At(x, 20), RGB(0, 0, 255))) << x;
+
+        // Without corners the red end is stretched with the rest.
+        DrawCanvas plain(160, 44);
+        CRenderHelper::DrawImage(plain.dc(), image, dest, dest, RECT{0, 0, 60, 44}, RECT{}, alpha);
+        EXPECT_TRUE(Near(plain.At(40, 20), RGB(255, 0, 0))) << Describe(plain.At(40, 20));
+    }
+    DeleteObject(image);
+}
+
+TEST(NinePart, HoleTilingAndFade) {
+    // 30 x 10 with corner 10 left and right; the middle 10 columns are black then white.
+    HBITMAP image = MakeImage(30, 10, [](int x, int) {
+        if (x < 10 || x >= 20) return 0xFFFF0000u;
+        return x < 15 ? 0xFF000000u : 0xFFFFFFFFu;
+    });
+    const RECT source{0, 0, 30, 10};
+    const RECT corner{10, 0, 10, 0};
+    {
+        DrawCanvas canvas(60, 10, RGB(0, 0, 255));
+        const RECT dest{0, 0, 60, 10};
+        CRenderHelper::DrawImage(canvas.dc(), image, dest, dest, source, corner, false, 255, false, true, false);
+        // Middle 40 pixels: four copies of black-then-white.
+        for (int tile = 0; tile < 4; ++tile) {
+            EXPECT_EQ(RGB(0, 0, 0), canvas.At(10 + tile * 10 + 2, 5)) << tile;
+            EXPECT_EQ(RGB(255, 255, 255), canvas.At(10 + tile * 10 + 7, 5)) << tile;
+        }
+        EXPECT_EQ(RGB(255, 0, 0), canvas.At(55, 5));
+    }
+    {
+        // The last tile is cut to fit: 45 wide middle ends with half a tile (black).
+        DrawCanvas canvas(65, 10, RGB(0, 0, 255));
+        const RECT dest{0, 0, 65, 10};
+        CRenderHelper::DrawImage(canvas.dc(), image, dest, dest, source, corner, false, 255, false, true, false);
+        EXPECT_EQ(RGB(0, 0, 0), canvas.At(52, 5));
+        EXPECT_EQ(RGB(255, 0, 0), canvas.At(60, 5));
+    }
+    {
+        DrawCanvas canvas(60, 10, RGB(0, 0, 255));
+        const RECT dest{0, 0, 60, 10};
+        CRenderHelper::DrawImage(canvas.dc(), image, dest, dest, source, corner, false, 255, true);
+        EXPECT_EQ(RGB(0, 0, 255), canvas.At(30, 5));  // the hole keeps the background
+        EXPECT_EQ(RGB(255, 0, 0), canvas.At(5, 5));
+    }
+    {
+        DrawCanvas canvas(30, 10, RGB(255, 255, 255));
+        const RECT dest{0, 0, 30, 10};
+        CRenderHelper::DrawImage(canvas.dc(), image, dest, dest, source, RECT{}, false, 128);
+        EXPECT_TRUE(Near(canvas.At(5, 5), RGB(255, 127, 127))) << Describe(canvas.At(5, 5));
+    }
+    {
+        // Only the parts meeting the paint rectangle are drawn.
+        DrawCanvas canvas(30, 10, RGB(0, 0, 255));
+        const RECT dest{0, 0, 30, 10};
+        CRenderHelper::DrawImage(canvas.dc(), image, dest, RECT{0, 0, 9, 10}, source, corner, false);
+        EXPECT_EQ(RGB(255, 0, 0), canvas.At(5, 5));
+        EXPECT_EQ(RGB(0, 0, 255), canvas.At(25, 5));
+    }
+    DeleteObject(image);
+}
+
+TEST(DrawColor, OpaqueFillsTranslucentBlendsTransparentDrawsNothing) {
+    DrawCanvas canvas(30, 10, RGB(255, 255, 255));
+    CRenderHelper::DrawColor(canvas.dc(), RECT{0, 0, 10, 10}, 0xFF141929);
+    CRenderHelper::DrawColor(canvas.dc(), RECT{10, 0, 20, 10}, 0x80000000);
+    CRenderHelper::DrawColor(canvas.dc(), RECT{20, 0, 30, 10}, 0x00EF2920);
+    EXPECT_EQ(RGB(0x14, 0x19, 0x29), canvas.At(5, 5));
+    EXPECT_TRUE(Near(canvas.At(15, 5), RGB(127, 127, 127))) << Describe(canvas.At(15, 5));
+    EXPECT_EQ(RGB(255, 255, 255), canvas.At(25, 5));
+
+    // Half-transparent red over black is a dark red, not full red.
+    DrawCanvas dark(10, 10, RGB(0, 0, 0));
+    CRenderHelper::DrawColor(dark.dc(), RECT{0, 0, 10, 10}, 0x80FF0000);
+    EXPECT_TRUE(Near(dark.At(5, 5), RGB(128, 0, 0))) << Describe(dark.At(5, 5));
+}
+
+TEST(DrawGradient, RunsFromTheFirstColourToTheSecond) {
+    DrawCanvas canvas(10, 64, RGB(0, 255, 0));
+    CRenderHelper::DrawGradient(canvas.dc(), RECT{0, 0, 10, 64}, 0xFF000000, 0xFFFFFFFF, true, 16);
+    EXPECT_LT(GetRValue(canvas.At(5, 1)), 40);
+    EXPECT_GT(GetRValue(canvas.At(5, 62)), 215);
+    EXPECT_LT(GetRValue(canvas.At(5, 20)), GetRValue(canvas.At(5, 40)));
+    // Fully transparent colours draw nothing.
+    CRenderHelper::DrawGradient(canvas.dc(), RECT{0, 0, 10, 64}, 0x00000000, 0x00FFFFFF, true, 16);
+    EXPECT_LT(GetRValue(canvas.At(5, 1)), 40);
+}
+
+class ImageInfoTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // 4 x 2: red, green, blue, white columns.
+        const COLORREF pixels[8] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 255),
+                                    RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 255)};
+        path_ = dir_.file(L"strip.bmp");
+        ASSERT_TRUE(uitest::WriteBmp(path_, 4, 2, pixels));
+    }
+    std::wstring Str(const std::wstring& items) { return L"file='" + path_ + L"'" + items; }
+
+    testing_support::TempDir dir_;
+    std::wstring path_;
+    CWindowManagerUI manager_;
+};
+
+TEST_F(ImageInfoTest, DestinationOffsetsAndSourceClamping) {
+    DrawCanvas canvas(34, 34, RGB(0, 0, 0));
+    const RECT item{0, 0, 34, 34};
+    TDrawInfo info;
+    info.sDrawString = Str(L" dest='5,5,29,29' source='0,0,1,2'").c_str();
+    ASSERT_TRUE(CRenderHelper::DrawImageInfo(canvas.dc(), &manager_, item, item, info));
+    EXPECT_EQ(RGB(0, 0, 0), canvas.At(4, 4));
+    EXPECT_EQ(RGB(255, 0, 0), canvas.At(5, 5));
+    EXPECT_EQ(RGB(255, 0, 0), canvas.At(28, 28));
+    EXPECT_EQ(RGB(0, 0, 0), canvas.At(29, 29));
+
+    // A source wider than the image is clamped to it.
+    DrawCanvas wide(40, 10, RGB(0, 0, 0));
+    TDrawInfo clamped;
+    clamped.sDrawString = Str(L" source='2,0,400,2'").c_str();
+    ASSERT_TRUE(CRenderHelper::DrawImageInfo(wide.dc(), &manager_, RECT{0, 0, 40, 10}, RECT{0, 0, 40, 10}, clamped));
+    // Two columns stretched over forty (the halftone stretch softens the seam).
+    EXPECT_TRUE(Near(wide.At(1, 5), RGB(0, 0, 255), 70)) << Describe(wide.At(1, 5));
+    EXPECT_TRUE(Near(wide.At(38, 5), RGB(255, 255, 255), 70)) << Describe(wide.At(38, 5));
+}
+
+TEST_F(ImageInfoTest, StateQuartersAndFailedImagesAreNotRetried) {
+    const RECT item{0, 0, 10, 10};
+    for (int state = 0; state < 4; ++state) {
+        DrawCanvas canvas(10, 10, RGB(0, 0, 0));
+        TDrawInfo info;
+        info.sDrawString = path_.c_str();
+        ASSERT_TRUE(CRenderHelper::DrawImageInfoState(canvas.dc(), &manager_, item, item, info, state));
+        const COLORREF expected[4] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 255)};
+        EXPECT_EQ(expected[state], canvas.At(5, 5)) << state;
+    }
+    TDrawInfo missing;
+    missing.sDrawString = L"file='no-such-image.png'";
+    DrawCanvas canvas(10, 10);
+    EXPECT_FALSE(CRenderHelper::DrawImageInfo(canvas.dc(), &manager_, item, item, missing));
+    EXPECT_TRUE(missing.bLoaded);
+    EXPECT_EQ(nullptr, missing.pImageInfo);
+    // Once tried, the same string is not looked up again even if the file appears.
+    missing.sImageName = path_.c_str();
+    EXPECT_FALSE(CRenderHelper::DrawImageInfo(canvas.dc(), &manager_, item, item, missing));
+
+    // A colour image: one pixel stretched over the control.
+    TDrawInfo color;
+    color.sDrawString = L"color='#FF00FF00'";
+    ASSERT_TRUE(CRenderHelper::DrawImageInfo(canvas.dc(), &manager_, item, item, color));
+    EXPECT_EQ(RGB(0, 255, 0), canvas.At(5, 5));
+}

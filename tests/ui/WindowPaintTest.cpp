@@ -1,0 +1,278 @@
+// The window base and the paint cycle with real windows: what is painted reaches the
+// screen, a layered window takes its alpha from its layered image, the first paint
+// lays out and sends "windowinit", and the standard frame behaviour.
+#include <gtest/gtest.h>
+
+#include <windowsx.h>
+
+#include <memory>
+#include <string>
+
+#include "support/FileBytes.h"
+#include "support/TempDir.h"
+#include "WindowTestSupport.h"
+#include "ui/Container.h"
+
+using namespace ui;
+using namespace uitest;
+
+namespace {
+
+class WindowPaint : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { CWindowManagerUI::SetInstance(::GetModuleHandleW(nullptr)); }
+    void TearDown() override {
+        for (auto& window : windows_) {
+            if (::IsWindow(window->GetHWND())) ::DestroyWindow(window->GetHWND());
+        }
+        pump(10);
+    }
+    TestWindow& open(const std::wstring& markup) {
+        windows_.push_back(std::make_unique<TestWindow>(markup));
+        EXPECT_TRUE(windows_.back()->Open());
+        return *windows_.back();
+    }
+    std::vector<std::unique_ptr<TestWindow>> windows_;
+};
+
+DWORD at(const std::vector<DWORD>& pixels, int width, int x, int y) {
+    return pixels[static_cast<size_t>(y) * width + x];
+}
+
+// A 32-bit bottom-up BMP whose alpha is 255 in the left third, 128 in the middle
+// third and 0 in the right third; the colour is white throughout.
+std::string thirdsMaskBmp(int width, int height) {
+    const int rowBytes = width * 4;
+    std::string bytes(54 + static_cast<size_t>(rowBytes) * height, '\0');
+    auto put32 = [&bytes](size_t at, DWORD v) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put32(2, static_cast<DWORD>(bytes.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<DWORD>(width));
+    put32(22, static_cast<DWORD>(height));
+    bytes[26] = 1;
+    bytes[28] = 32;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const BYTE alpha = x < width / 3 ? 255 : (x < 2 * width / 3 ? 128 : 0);
+            put32(54 + static_cast<size_t>(y) * rowBytes + x * 4, (DWORD{alpha} << 24) | 0xFFFFFF);
+        }
+    }
+    return bytes;
+}
+
+}  // namespace
+
+TEST_F(WindowPaint, PaintedColoursReachTheScreenAndWindowInitComesOnce) {
+    TestWindow& window = open(
+        L"<Window size=\"200,120\"><VerticalLayout name=\"root\" bkcolor=\"#FF2040C0\">"
+        L"<Control name=\"box\" float=\"true\" pos=\"10,10,60,60\" bkcolor=\"#FFE01010\"/>"
+        L"</VerticalLayout></Window>");
+    RECT rc{};
+    ::GetClientRect(window.GetHWND(), &rc);
+    EXPECT_EQ(200, rc.right);
+    EXPECT_EQ(120, rc.bottom);
+    ASSERT_TRUE(pumpUntil([&] { return !window.notes.empty(); }));
+    pump(100);
+    EXPECT_EQ(std::vector<std::wstring>{L"windowinit:root:0:0"}, window.notes);
+    EXPECT_EQ(60, window.Find(L"box")->GetPos().right);
+
+    int w = 0;
+    int h = 0;
+    const std::vector<DWORD> pixels = grabWindow(window.GetHWND(), w, h);
+    EXPECT_EQ(0xE01010u, at(pixels, w, 30, 30));
+    EXPECT_EQ(0x2040C0u, at(pixels, w, 150, 100));
+
+    // A change repaints only what was invalidated, from the same back buffer.
+    window.Find(L"box")->SetBkColor(0xFF10E010);
+    pump(100);
+    const std::vector<DWORD> after = grabWindow(window.GetHWND(), w, h);
+    EXPECT_EQ(0x10E010u, at(after, w, 30, 30));
+    EXPECT_EQ(0x2040C0u, at(after, w, 150, 100));
+}
+
+TEST_F(WindowPaint, LayeredWindowTakesItsAlphaFromTheLayeredImage) {
+    testing_support::TempDir dir;
+    ASSERT_TRUE(testing_support::writeFile(dir.file(L"mask.bmp"), thirdsMaskBmp(90, 60)));
+    CWindowManagerUI::SetResourcePath(dir.path().c_str());
+    TestWindow& window = open(
+        L"<Window size=\"90,60\" layeredimage=\"file='mask.bmp'\">"
+        L"<VerticalLayout name=\"root\" bkcolor=\"#FF20A040\"/></Window>");
+    ASSERT_TRUE(window.Manager().IsLayered());
+    EXPECT_NE(0, ::GetWindowLongPtrW(window.GetHWND(), GWL_EXSTYLE) & WS_EX_LAYERED);
+    ASSERT_TRUE(pumpUntil([&] { return window.Manager().GetOffscreenDC() != nullptr; }));
+    pump(60);
+
+    // The buffer handed to UpdateLayeredWindow: premultiplied colour, mask alpha.
+    DIBSECTION dib{};
+    HGDIOBJ bitmap = ::GetCurrentObject(window.Manager().GetOffscreenDC(), OBJ_BITMAP);
+    ASSERT_EQ(static_cast<int>(sizeof(dib)), ::GetObjectW(bitmap, sizeof(dib), &dib));
+    const auto* bits = static_cast<const DWORD*>(dib.dsBm.bmBits);
+    ASSERT_NE(nullptr, bits);
+    const int stride = dib.dsBm.bmWidth;
+    EXPECT_EQ(0xFF20A040u, bits[30 * stride + 10]);
+    EXPECT_EQ(0x80105020u, bits[30 * stride + 45]);
+    EXPECT_EQ(0x00000000u, bits[30 * stride + 80]);
+
+    // On screen the transparent third shows what lies under the window.
+    int w = 0;
+    int h = 0;
+    const std::vector<DWORD> shown = grabWindow(window.GetHWND(), w, h);
+    EXPECT_EQ(0x20A040u, at(shown, w, 10, 30));
+    ::ShowWindow(window.GetHWND(), SW_HIDE);
+    pump(50);
+    const std::vector<DWORD> under = grabWindow(window.GetHWND(), w, h);
+    EXPECT_EQ(at(under, w, 80, 30), at(shown, w, 80, 30));
+    CWindowManagerUI::SetResourcePath(L"");
+}
+
+TEST_F(WindowPaint, LayeredInvalidationsMeetInOneRepaintOfTheirUnion) {
+    TestWindow& window = open(
+        L"<Window size=\"120,80\"><VerticalLayout bkcolor=\"#FF303030\"><Probe name=\"p\"/></VerticalLayout>"
+        L"</Window>");
+    window.Manager().SetLayered(true);
+    ASSERT_TRUE(window.Manager().IsLayered());
+    auto* probe = static_cast<ProbeControl*>(window.Find(L"p"));
+    window.Manager().AddPostPaint(probe);
+    ASSERT_TRUE(pumpUntil([&] { return !probe->postPaints.empty(); }));
+    pump(50);
+    probe->postPaints.clear();
+    window.Manager().Invalidate(RECT{10, 10, 20, 20});
+    window.Manager().Invalidate(RECT{50, 30, 60, 40});
+    ASSERT_TRUE(pumpUntil([&] { return !probe->postPaints.empty(); }));
+    pump(50);
+    ASSERT_EQ(1u, probe->postPaints.size());
+    const RECT& painted = probe->postPaints.front();
+    EXPECT_EQ(10, painted.left);
+    EXPECT_EQ(10, painted.top);
+    EXPECT_EQ(60, painted.right);
+    EXPECT_EQ(40, painted.bottom);
+}
+
+TEST_F(WindowPaint, CloseButtonAndEscapeCloseWithResultOneAndReturnDoesNot) {
+    TestWindow& window = open(
+        L"<Window size=\"100,60\"><HorizontalLayout><PressProbe name=\"closebtn\" width=\"40\"/>"
+        L"<Control/></HorizontalLayout></Window>");
+    ASSERT_TRUE(pumpUntil([&] { return !window.notes.empty(); }));
+    ::PostMessageW(window.GetHWND(), WM_KEYDOWN, VK_RETURN, 0);
+    pump(50);
+    EXPECT_TRUE(window.closeCodes.empty());
+    ::PostMessageW(window.GetHWND(), WM_KEYDOWN, VK_ESCAPE, 0);
+    ASSERT_TRUE(pumpUntil([&] { return window.finished; }));
+    EXPECT_EQ(std::vector<WPARAM>{1}, window.closeCodes);
+
+    TestWindow& second = open(
+        L"<Window size=\"100,60\"><HorizontalLayout><PressProbe name=\"closebtn\" width=\"40\"/>"
+        L"<Control/></HorizontalLayout></Window>");
+    ASSERT_TRUE(pumpUntil([&] { return !second.notes.empty(); }));
+    mouse(second, WM_LBUTTONDOWN, 10, 10, MK_LBUTTON);
+    mouse(second, WM_LBUTTONUP, 10, 10);
+    ASSERT_TRUE(pumpUntil([&] { return second.finished; }));
+    EXPECT_EQ(std::vector<WPARAM>{1}, second.closeCodes);
+}
+
+TEST_F(WindowPaint, HitTestGivesSizeBordersCaptionAndClientAreas) {
+    TestWindow& window = open(
+        L"<Window size=\"200,100\" sizebox=\"4,4,4,4\" caption=\"0,0,0,30\"><VerticalLayout>"
+        L"<HorizontalLayout height=\"30\"><Label name=\"title\" width=\"100\"/>"
+        L"<Button name=\"btn\" width=\"50\"/><Option name=\"opt\"/></HorizontalLayout>"
+        L"<Control name=\"body\"/></VerticalLayout></Window>");
+    ASSERT_TRUE(pumpUntil([&] { return !window.notes.empty(); }));
+    struct Case {
+        int x;
+        int y;
+        LRESULT expected;
+    };
+    const Case cases[] = {
+        {1, 1, HTTOPLEFT},       {100, 1, HTTOP},          {198, 1, HTTOPRIGHT}, {1, 50, HTLEFT},
+        {198, 50, HTRIGHT},      {1, 98, HTBOTTOMLEFT},    {100, 98, HTBOTTOM},  {198, 98, HTBOTTOMRIGHT},
+        {50, 15, HTCAPTION},     {120, 15, HTCLIENT},      {170, 15, HTCLIENT},  {100, 60, HTCLIENT},
+    };
+    for (const Case& c : cases) {
+        const POINT screen = window.ToScreen(POINT{c.x, c.y});
+        EXPECT_EQ(c.expected,
+                  ::SendMessageW(window.GetHWND(), WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)))
+            << c.x << "," << c.y;
+    }
+}
+
+TEST_F(WindowPaint, FindControlAnswersTheFirstOfTwoEqualNames) {
+    TestWindow& window = open(
+        L"<Window size=\"100,60\"><VerticalLayout><Control name=\"connectUsBtn\" userdata=\"first\"/>"
+        L"<Control name=\"connectUsBtn\" userdata=\"second\"/></VerticalLayout></Window>");
+    ASSERT_NE(nullptr, window.Find(L"connectUsBtn"));
+    EXPECT_STREQ(L"first", window.Find(L"connectUsBtn")->GetUserData().GetData());
+}
+
+TEST_F(WindowPaint, WindowBecomesCentredOnTheWorkArea) {
+    TestWindow& window = open(L"<Window size=\"120,80\"><Control/></Window>");
+    window.CenterWindow();
+    RECT rc{};
+    ::GetWindowRect(window.GetHWND(), &rc);
+    MONITORINFO mi{};
+    mi.cbSize = sizeof(mi);
+    ::GetMonitorInfoW(::MonitorFromWindow(window.GetHWND(), MONITOR_DEFAULTTONEAREST), &mi);
+    EXPECT_NEAR((mi.rcWork.left + mi.rcWork.right) / 2, (rc.left + rc.right) / 2, 1);
+    EXPECT_NEAR((mi.rcWork.top + mi.rcWork.bottom) / 2, (rc.top + rc.bottom) / 2, 1);
+}
+
+TEST_F(WindowPaint, MarkupThatCannotBeBuiltShowsTheSkinErrorBoxAndExitsWithOne) {
+    wchar_t self[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring program(self);
+    program = program.substr(0, program.find_last_of(L"\\/") + 1) + L"ui_skin_error_window.exe";
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    std::wstring commandLine = L"\"" + program + L"\"";
+    ASSERT_TRUE(::CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                                 &pi));
+    HWND box = nullptr;
+    pumpUntil([&] { return (box = ::FindWindowW(L"#32770", L"Skin error")) != nullptr; }, 10000);
+    ASSERT_NE(nullptr, box);
+    wchar_t text[512] = {};
+    ::GetDlgItemTextW(box, 0xFFFF, text, 512);
+    EXPECT_EQ(0u, std::wstring(text).find(L"load resource errr. location:")) << text;
+    EXPECT_NE(std::wstring::npos, std::wstring(text).find(L" msg:")) << text;
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(pi.hProcess, 10000));
+    DWORD code = 0;
+    ::GetExitCodeProcess(pi.hProcess, &code);
+    EXPECT_EQ(1u, code);
+    ::CloseHandle(pi.hThread);
+    ::CloseHandle(pi.hProcess);
+}
+
+TEST_F(WindowPaint, MaxAndRestoreButtonsFillTheWorkAreaAndSwapVisibility) {
+    TestWindow& window = open(
+        L"<Window size=\"160,90\"><HorizontalLayout><Probe name=\"maxbtn\" width=\"40\"/>"
+        L"<Probe name=\"restorebtn\" width=\"40\" visible=\"false\"/><Control/></HorizontalLayout></Window>");
+    ASSERT_TRUE(pumpUntil([&] { return !window.notes.empty(); }));
+    CControlUI* maxButton = window.Find(L"maxbtn");
+    CControlUI* restoreButton = window.Find(L"restorebtn");
+
+    window.Manager().SendNotify(maxButton, DUI_MSGTYPE_CLICK);
+    pump(50);
+    ASSERT_TRUE(::IsZoomed(window.GetHWND()));
+    EXPECT_FALSE(maxButton->IsVisible());
+    EXPECT_TRUE(restoreButton->IsVisible());
+    MONITORINFO mi{};
+    mi.cbSize = sizeof(mi);
+    ::GetMonitorInfoW(::MonitorFromWindow(window.GetHWND(), MONITOR_DEFAULTTONEAREST), &mi);
+    RECT rc{};
+    ::GetWindowRect(window.GetHWND(), &rc);
+    EXPECT_EQ(mi.rcWork.right - mi.rcWork.left, rc.right - rc.left);
+    EXPECT_EQ(mi.rcWork.bottom - mi.rcWork.top, rc.bottom - rc.top);
+
+    window.Manager().SendNotify(restoreButton, DUI_MSGTYPE_CLICK);
+    pump(50);
+    EXPECT_FALSE(::IsZoomed(window.GetHWND()));
+    EXPECT_TRUE(maxButton->IsVisible());
+    EXPECT_FALSE(restoreButton->IsVisible());
+    ::GetWindowRect(window.GetHWND(), &rc);
+    EXPECT_EQ(160, rc.right - rc.left);
+}

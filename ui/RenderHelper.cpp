@@ -1,0 +1,562 @@
+// Image attribute strings, nine-part image drawing, colours, gradients, lines and
+// clips. Text drawing is in TextRenderer.cpp.
+#include "ui/RenderHelper.h"
+
+#include <cwchar>
+#include <vector>
+
+#include "ui/Control.h"
+#include "ui/SystemLibrary.h"
+#include "ui/WindowManager.h"
+
+namespace ui {
+
+namespace {
+
+using AlphaBlendFn = BOOL(WINAPI*)(HDC, int, int, int, int, HDC, int, int, int, int, BLENDFUNCTION);
+using GradientFillFn = BOOL(WINAPI*)(HDC, PTRIVERTEX, ULONG, PVOID, ULONG, ULONG);
+
+COLORREF ToColorRef(DWORD argb) { return RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF); }
+
+int Width(const RECT& rc) { return rc.right - rc.left; }
+int Height(const RECT& rc) { return rc.bottom - rc.top; }
+
+// Looked up once on first use; the UI thread is the only caller.
+AlphaBlendFn GetAlphaBlend() {
+    static bool looked = false;
+    static AlphaBlendFn fn = nullptr;
+    if (!looked) {
+        looked = true;
+        if (HMODULE module = LoadSystemLibrary(L"msimg32.dll")) {
+            fn = reinterpret_cast<AlphaBlendFn>(reinterpret_cast<void*>(::GetProcAddress(module, "AlphaBlend")));
+        }
+    }
+    return fn;
+}
+
+GradientFillFn GetGradientFill() {
+    static bool looked = false;
+    static GradientFillFn fn = nullptr;
+    if (!looked) {
+        looked = true;
+        if (HMODULE module = LoadSystemLibrary(L"msimg32.dll")) {
+            fn = reinterpret_cast<GradientFillFn>(reinterpret_cast<void*>(::GetProcAddress(module, "GradientFill")));
+        }
+    }
+    return fn;
+}
+
+// A 32-bit top-down DIB section selected into its own memory DC.
+class DibCanvas {
+public:
+    DibCanvas(HDC reference, int width, int height) {
+        if (width <= 0 || height <= 0) return;
+        BITMAPINFO bmi{};
+        bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        bmi.bmiHeader.biWidth = width;
+        bmi.bmiHeader.biHeight = -height;
+        bmi.bmiHeader.biPlanes = 1;
+        bmi.bmiHeader.biBitCount = 32;
+        bmi.bmiHeader.biCompression = BI_RGB;
+        bmi.bmiHeader.biSizeImage = static_cast<DWORD>(width * height * 4);
+        void* bits = nullptr;
+        bitmap_ = ::CreateDIBSection(reference, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        if (bitmap_ == nullptr) return;
+        dc_ = ::CreateCompatibleDC(reference);
+        if (dc_ == nullptr) return;
+        old_ = ::SelectObject(dc_, bitmap_);
+        bits_ = static_cast<BYTE*>(bits);
+        width_ = width;
+        height_ = height;
+    }
+    ~DibCanvas() {
+        if (dc_ != nullptr) {
+            ::SelectObject(dc_, old_);
+            ::DeleteDC(dc_);
+        }
+        if (bitmap_ != nullptr) ::DeleteObject(bitmap_);
+    }
+    DibCanvas(const DibCanvas&) = delete;
+    DibCanvas& operator=(const DibCanvas&) = delete;
+
+    bool ok() const { return bits_ != nullptr; }
+    HDC dc() const { return dc_; }
+    BYTE* bits() const { return bits_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+private:
+    HBITMAP bitmap_ = nullptr;
+    HDC dc_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+    BYTE* bits_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+// Composites premultiplied source pixels scaled by the constant alpha over the
+// destination; stands in when msimg32 has no AlphaBlend. Without source alpha every
+// source pixel counts as opaque.
+void SoftBlend(HDC dst, const RECT& d, HDC src, const RECT& s, BYTE fade, bool sourceAlpha) {
+    const int w = Width(d);
+    const int h = Height(d);
+    DibCanvas top(dst, w, h);
+    DibCanvas under(dst, w, h);
+    if (!top.ok() || !under.ok()) return;
+    ::SetStretchBltMode(top.dc(), COLORONCOLOR);
+    ::StretchBlt(top.dc(), 0, 0, w, h, src, s.left, s.top, Width(s), Height(s), SRCCOPY);
+    ::BitBlt(under.dc(), 0, 0, w, h, dst, d.left, d.top, SRCCOPY);
+    ::GdiFlush();
+    BYTE* p = top.bits();
+    BYTE* q = under.bits();
+    for (int i = 0; i < w * h; ++i, p += 4, q += 4) {
+        const int sa = (sourceAlpha ? p[3] : 255) * fade / 255;
+        for (int c = 0; c < 3; ++c) q[c] = static_cast<BYTE>(p[c] * fade / 255 + q[c] * (255 - sa) / 255);
+    }
+    ::BitBlt(dst, d.left, d.top, w, h, under.dc(), 0, 0, SRCCOPY);
+}
+
+// One part of a nine-part drawing.
+void DrawPart(HDC dst, const RECT& d, HDC src, const RECT& s, const RECT& rcPaint, bool blend, BYTE fade) {
+    if (Width(d) <= 0 || Height(d) <= 0 || Width(s) <= 0 || Height(s) <= 0) return;
+    RECT meet;
+    if (!::IntersectRect(&meet, &d, &rcPaint)) return;
+    if (blend) {
+        if (AlphaBlendFn alphaBlend = GetAlphaBlend()) {
+            BLENDFUNCTION bf{AC_SRC_OVER, 0, fade, AC_SRC_ALPHA};
+            alphaBlend(dst, d.left, d.top, Width(d), Height(d), src, s.left, s.top, Width(s), Height(s), bf);
+        } else {
+            SoftBlend(dst, d, src, s, fade, true);
+        }
+    } else if (Width(d) == Width(s) && Height(d) == Height(s)) {
+        ::BitBlt(dst, d.left, d.top, Width(d), Height(d), src, s.left, s.top, SRCCOPY);
+    } else {
+        ::StretchBlt(dst, d.left, d.top, Width(d), Height(d), src, s.left, s.top, Width(s), Height(s), SRCCOPY);
+    }
+}
+
+void TileMiddle(HDC dst, const RECT& d, HDC src, const RECT& s, const RECT& rcPaint, bool blend, BYTE fade,
+                bool tiledX, bool tiledY) {
+    const int tileW = Width(s);
+    const int tileH = Height(s);
+    if (tileW <= 0 || tileH <= 0) return;
+    if (tiledX && tiledY) {
+        for (int y = d.top; y < d.bottom; y += tileH) {
+            const int h = (d.bottom - y < tileH) ? d.bottom - y : tileH;
+            for (int x = d.left; x < d.right; x += tileW) {
+                const int w = (d.right - x < tileW) ? d.right - x : tileW;
+                DrawPart(dst, RECT{x, y, x + w, y + h}, src, RECT{s.left, s.top, s.left + w, s.top + h}, rcPaint,
+                         blend, fade);
+            }
+        }
+    } else if (tiledX) {
+        for (int x = d.left; x < d.right; x += tileW) {
+            const int w = (d.right - x < tileW) ? d.right - x : tileW;
+            DrawPart(dst, RECT{x, d.top, x + w, d.bottom}, src, RECT{s.left, s.top, s.left + w, s.bottom}, rcPaint,
+                     blend, fade);
+        }
+    } else {
+        for (int y = d.top; y < d.bottom; y += tileH) {
+            const int h = (d.bottom - y < tileH) ? d.bottom - y : tileH;
+            DrawPart(dst, RECT{d.left, y, d.right, y + h}, src, RECT{s.left, s.top, s.right, s.top + h}, rcPaint,
+                     blend, fade);
+        }
+    }
+}
+
+const wchar_t* SkipBlanks(const wchar_t* p) {
+    while (*p > 0 && *p <= L' ') ++p;
+    return p;
+}
+
+// Resolves the image once per string; false when there is nothing to draw.
+bool LoadDrawInfo(CWindowManagerUI* manager, TDrawInfo& info) {
+    if (!info.bLoaded) {
+        if (manager == nullptr) return false;
+        info.bLoaded = true;
+        const bool enlarged = CWindowManagerUI::IsEnlargeMode() && !info.sEnlargeString.IsEmpty();
+        const CWideString text = enlarged ? info.sEnlargeString : info.sDrawString;
+        if (!CRenderHelper::ParseDrawString(text, info)) return false;
+        info.pImageInfo = manager->GetImageEx(info.sImageName, info.sResType.IsEmpty() ? nullptr : info.sResType.GetData(),
+                                              info.dwMask, info.bHSL);
+        if (info.pImageInfo == nullptr) return false;
+        const RECT& s = info.rcSource;
+        if (s.left == 0 && s.top == 0 && s.right == 0 && s.bottom == 0) {
+            info.rcSource = RECT{0, 0, info.pImageInfo->nX, info.pImageInfo->nY};
+        }
+    }
+    return info.pImageInfo != nullptr;
+}
+
+bool DrawLoaded(HDC hDC, const RECT& rcItem, const RECT& rcPaint, const TDrawInfo& info, RECT source) {
+    const TImageInfo* image = info.pImageInfo;
+    if (source.right > image->nX) source.right = image->nX;
+    if (source.bottom > image->nY) source.bottom = image->nY;
+    RECT dest = rcItem;
+    const RECT& d = info.rcDest;
+    if (d.left != 0 || d.top != 0 || d.right != 0 || d.bottom != 0) {
+        dest.left = rcItem.left + d.left;
+        dest.top = rcItem.top + d.top;
+        dest.right = rcItem.left + d.right;
+        if (dest.right > rcItem.right) dest.right = rcItem.right;
+        dest.bottom = rcItem.top + d.bottom;
+        if (dest.bottom > rcItem.bottom) dest.bottom = rcItem.bottom;
+    }
+    RECT meet;
+    if (!::IntersectRect(&meet, &dest, &rcItem) || !::IntersectRect(&meet, &dest, &rcPaint)) return false;
+    CRenderHelper::DrawImage(hDC, image->hBitmap, dest, rcPaint, source, info.rcCorner, image->bAlpha, info.uFade,
+                             info.bHole, info.bTiledX, info.bTiledY);
+    return true;
+}
+
+}  // namespace
+
+CRenderClip::~CRenderClip() {
+    if (hDC != nullptr) ::SelectClipRgn(hDC, hOldRgn);
+    if (hOldRgn != nullptr) ::DeleteObject(hOldRgn);
+    if (hRgn != nullptr) ::DeleteObject(hRgn);
+}
+
+bool CRenderHelper::ParseDrawString(const wchar_t* text, TDrawInfo& info) {
+    info.sImageName.Empty();
+    info.sResType.Empty();
+    info.dwMask = 0;
+    info.bHSL = false;
+    info.rcDest = info.rcSource = info.rcCorner = RECT{};
+    info.uFade = 255;
+    info.bHole = info.bTiledX = info.bTiledY = false;
+    if (text == nullptr || *text == 0) return false;
+
+    info.sImageName = text;  // a bare file name is a whole image string
+    CWideString resType;
+    bool fromResource = false;
+    bool fromColor = false;
+    const wchar_t* p = text;
+    while (*p != 0) {
+        p = SkipBlanks(p);
+        const wchar_t* keyStart = p;
+        while (*p != 0 && *p != L'=' && !(*p > 0 && *p <= L' ')) ++p;
+        const CWideString key(keyStart, static_cast<int>(p - keyStart));
+        p = SkipBlanks(p);
+        if (*p != L'=') break;
+        p = SkipBlanks(p + 1);
+        if (*p != L'\'') break;
+        const wchar_t* valueStart = ++p;
+        while (*p != 0 && *p != L'\'') ++p;
+        if (*p != L'\'') break;
+        const CWideString value(valueStart, static_cast<int>(p - valueStart));
+        ++p;
+        if (!value.IsEmpty()) {
+            if (key == L"file") {
+                info.sImageName = value;
+            } else if (key == L"res") {
+                info.sImageName = value;
+                fromResource = true;
+            } else if (key == L"restype") {
+                resType = value;
+            } else if (key == L"color") {
+                info.sImageName = value;
+                fromColor = true;
+            } else if (key == L"dest") {
+                info.rcDest = attr::ParseRect(value);
+            } else if (key == L"source") {
+                info.rcSource = attr::ParseRect(value);
+            } else if (key == L"corner" || key == L"scale9") {
+                info.rcCorner = attr::ParseRect(value);
+            } else if (key == L"mask") {
+                info.dwMask = CWindowManagerUI::ParseColor(value);
+            } else if (key == L"fade") {
+                int fade = _wtoi(value);
+                info.uFade = static_cast<BYTE>(fade < 0 ? 0 : (fade > 255 ? 255 : fade));
+            } else if (key == L"hole") {
+                info.bHole = attr::IsTrue(value);
+            } else if (key == L"xtiled") {
+                info.bTiledX = attr::IsTrue(value);
+            } else if (key == L"ytiled") {
+                info.bTiledY = attr::IsTrue(value);
+            } else if (key == L"hsl") {
+                info.bHSL = attr::IsTrue(value);
+            }
+        }
+        if (*p != L' ') break;
+        ++p;
+    }
+    if (fromColor) {
+        info.sResType = L"*COLOR*";
+    } else if (fromResource) {
+        info.sResType = resType;
+    }
+    return true;
+}
+
+bool CRenderHelper::DrawImageInfo(HDC hDC, CWindowManagerUI* manager, const RECT& rcItem, const RECT& rcPaint,
+                                  TDrawInfo& info) {
+    if (!LoadDrawInfo(manager, info)) return false;
+    if (hDC == nullptr) return true;
+    return DrawLoaded(hDC, rcItem, rcPaint, info, info.rcSource);
+}
+
+bool CRenderHelper::DrawImageInfoState(HDC hDC, CWindowManagerUI* manager, const RECT& rcItem, const RECT& rcPaint,
+                                       TDrawInfo& info, int state) {
+    if (!LoadDrawInfo(manager, info)) return false;
+    if (hDC == nullptr) return true;
+    const int width = info.pImageInfo->nX;
+    const RECT quarter{state * width / 4, 0, (state + 1) * width / 4, info.pImageInfo->nY};
+    return DrawLoaded(hDC, rcItem, rcPaint, info, quarter);
+}
+
+void CRenderHelper::DrawImage(HDC hDC, HBITMAP hBitmap, const RECT& rcDest, const RECT& rcPaint, const RECT& rcSource,
+                              const RECT& rcCorner, bool alpha, BYTE fade, bool hole, bool tiledX, bool tiledY) {
+    if (hDC == nullptr || hBitmap == nullptr) return;
+    HDC memory = ::CreateCompatibleDC(hDC);
+    if (memory == nullptr) return;
+    HGDIOBJ old = ::SelectObject(memory, hBitmap);
+    const int oldMode = ::SetStretchBltMode(hDC, HALFTONE);
+    const bool blend = alpha || fade < 255;
+    const RECT& d = rcDest;
+    const RECT& s = rcSource;
+    const RECT& c = rcCorner;
+
+    if (!hole) {
+        const RECT dm{d.left + c.left, d.top + c.top, d.right - c.right, d.bottom - c.bottom};
+        const RECT sm{s.left + c.left, s.top + c.top, s.right - c.right, s.bottom - c.bottom};
+        RECT meet;
+        if (::IntersectRect(&meet, &dm, &rcPaint)) {
+            if (!tiledX && !tiledY) {
+                DrawPart(hDC, dm, memory, sm, rcPaint, blend, fade);
+            } else {
+                TileMiddle(hDC, dm, memory, sm, rcPaint, blend, fade, tiledX, tiledY);
+            }
+        }
+    }
+    if (c.left > 0 && c.top > 0) {  // top-left
+        DrawPart(hDC, RECT{d.left, d.top, d.left + c.left, d.top + c.top}, memory,
+                 RECT{s.left, s.top, s.left + c.left, s.top + c.top}, rcPaint, blend, fade);
+    }
+    if (c.top > 0) {  // top
+        DrawPart(hDC, RECT{d.left + c.left, d.top, d.right - c.right, d.top + c.top}, memory,
+                 RECT{s.left + c.left, s.top, s.right - c.right, s.top + c.top}, rcPaint, blend, fade);
+    }
+    if (c.right > 0 && c.top > 0) {  // top-right
+        DrawPart(hDC, RECT{d.right - c.right, d.top, d.right, d.top + c.top}, memory,
+                 RECT{s.right - c.right, s.top, s.right, s.top + c.top}, rcPaint, blend, fade);
+    }
+    if (c.left > 0) {  // left
+        DrawPart(hDC, RECT{d.left, d.top + c.top, d.left + c.left, d.bottom - c.bottom}, memory,
+                 RECT{s.left, s.top + c.top, s.left + c.left, s.bottom - c.bottom}, rcPaint, blend, fade);
+    }
+    if (c.right > 0) {  // right
+        DrawPart(hDC, RECT{d.right - c.right, d.top + c.top, d.right, d.bottom - c.bottom}, memory,
+                 RECT{s.right - c.right, s.top + c.top, s.right, s.bottom - c.bottom}, rcPaint, blend, fade);
+    }
+    if (c.left > 0 && c.bottom > 0) {  // bottom-left
+        DrawPart(hDC, RECT{d.left, d.bottom - c.bottom, d.left + c.left, d.bottom}, memory,
+                 RECT{s.left, s.bottom - c.bottom, s.left + c.left, s.bottom}, rcPaint, blend, fade);
+    }
+    if (c.bottom > 0) {  // bottom
+        DrawPart(hDC, RECT{d.left + c.left, d.bottom - c.bottom, d.right - c.right, d.bottom}, memory,
+                 RECT{s.left + c.left, s.bottom - c.bottom, s.right - c.right, s.bottom}, rcPaint, blend, fade);
+    }
+    if (c.right > 0 && c.bottom > 0) {  // bottom-right
+        DrawPart(hDC, RECT{d.right - c.right, d.bottom - c.bottom, d.right, d.bottom}, memory,
+                 RECT{s.right - c.right, s.bottom - c.bottom, s.right, s.bottom}, rcPaint, blend, fade);
+    }
+
+    if (oldMode != 0) ::SetStretchBltMode(hDC, oldMode);
+    ::SelectObject(memory, old);
+    ::DeleteDC(memory);
+}
+
+void CRenderHelper::DrawColor(HDC hDC, const RECT& rc, DWORD color) {
+    if (hDC == nullptr) return;
+    const DWORD alpha = color >> 24;
+    if (alpha == 0) return;
+    if (alpha == 255) {
+        ::SetBkColor(hDC, ToColorRef(color));
+        ::ExtTextOutW(hDC, 0, 0, ETO_OPAQUE, &rc, nullptr, 0, nullptr);
+        return;
+    }
+    // One pixel stretched over the rectangle. Blending expects premultiplied pixels,
+    // so the colour is scaled by its alpha first.
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = 1;
+    bmi.bmiHeader.biHeight = -1;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP pixel = ::CreateDIBSection(hDC, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (pixel == nullptr) return;
+    BYTE* p = static_cast<BYTE*>(bits);
+    p[0] = static_cast<BYTE>((color & 0xFF) * alpha / 255);
+    p[1] = static_cast<BYTE>(((color >> 8) & 0xFF) * alpha / 255);
+    p[2] = static_cast<BYTE>(((color >> 16) & 0xFF) * alpha / 255);
+    p[3] = static_cast<BYTE>(alpha);
+    DrawImage(hDC, pixel, rc, rc, RECT{0, 0, 1, 1}, RECT{}, true, 255);
+    ::DeleteObject(pixel);
+}
+
+namespace {
+
+void FillGradient(HDC hDC, const RECT& rc, DWORD first, DWORD second, bool vertical, int steps) {
+    if (GradientFillFn gradientFill = GetGradientFill()) {
+        TRIVERTEX v[2]{};
+        v[0].x = rc.left;
+        v[0].y = rc.top;
+        v[0].Red = static_cast<COLOR16>(((first >> 16) & 0xFF) << 8);
+        v[0].Green = static_cast<COLOR16>(((first >> 8) & 0xFF) << 8);
+        v[0].Blue = static_cast<COLOR16>((first & 0xFF) << 8);
+        v[0].Alpha = 0xFF00;
+        v[1].x = rc.right;
+        v[1].y = rc.bottom;
+        v[1].Red = static_cast<COLOR16>(((second >> 16) & 0xFF) << 8);
+        v[1].Green = static_cast<COLOR16>(((second >> 8) & 0xFF) << 8);
+        v[1].Blue = static_cast<COLOR16>((second & 0xFF) << 8);
+        v[1].Alpha = 0xFF00;
+        GRADIENT_RECT gr{0, 1};
+        gradientFill(hDC, v, 2, &gr, 1, vertical ? GRADIENT_FILL_RECT_V : GRADIENT_FILL_RECT_H);
+        return;
+    }
+    int shift = 6;
+    if (steps < 4) shift = 1;
+    else if (steps < 8) shift = 2;
+    else if (steps < 16) shift = 3;
+    else if (steps < 32) shift = 4;
+    else if (steps < 64) shift = 5;
+    const int bands = 1 << shift;
+    const int length = vertical ? Height(rc) : Width(rc);
+    for (int i = 0; i < bands; ++i) {
+        auto mix = [&](int at) {
+            const int a = static_cast<int>((first >> at) & 0xFF);
+            const int b = static_cast<int>((second >> at) & 0xFF);
+            return a + (b - a) * i / (bands - 1);
+        };
+        RECT band = rc;
+        if (vertical) {
+            band.top = rc.top + length * i / bands;
+            band.bottom = rc.top + length * (i + 1) / bands;
+        } else {
+            band.left = rc.left + length * i / bands;
+            band.right = rc.left + length * (i + 1) / bands;
+        }
+        HBRUSH brush = ::CreateSolidBrush(RGB(mix(16), mix(8), mix(0)));
+        if (brush == nullptr) continue;
+        ::FillRect(hDC, &band, brush);
+        ::DeleteObject(brush);
+    }
+}
+
+}  // namespace
+
+void CRenderHelper::DrawGradient(HDC hDC, const RECT& rc, DWORD first, DWORD second, bool vertical, int steps) {
+    if (hDC == nullptr || Width(rc) <= 0 || Height(rc) <= 0) return;
+    const DWORD alpha = ((first >> 24) + (second >> 24)) / 2;
+    if (alpha == 0) return;
+    if (alpha == 255) {
+        FillGradient(hDC, rc, first, second, vertical, steps);
+        return;
+    }
+    DibCanvas temp(hDC, Width(rc), Height(rc));
+    if (!temp.ok()) return;
+    FillGradient(temp.dc(), RECT{0, 0, Width(rc), Height(rc)}, first, second, vertical, steps);
+    const RECT source{0, 0, Width(rc), Height(rc)};
+    if (AlphaBlendFn alphaBlend = GetAlphaBlend()) {
+        BLENDFUNCTION bf{AC_SRC_OVER, 0, static_cast<BYTE>(alpha), 0};
+        alphaBlend(hDC, rc.left, rc.top, Width(rc), Height(rc), temp.dc(), 0, 0, Width(rc), Height(rc), bf);
+    } else {
+        SoftBlend(hDC, rc, temp.dc(), source, static_cast<BYTE>(alpha), false);
+    }
+}
+
+void CRenderHelper::DrawLine(HDC hDC, const RECT& rc, int size, DWORD penColor, int style) {
+    if (hDC == nullptr) return;
+    LOGPEN lg{};
+    lg.lopnColor = ToColorRef(penColor);
+    lg.lopnStyle = static_cast<UINT>(style);
+    lg.lopnWidth.x = size;
+    HPEN pen = ::CreatePenIndirect(&lg);
+    if (pen == nullptr) return;
+    HGDIOBJ old = ::SelectObject(hDC, pen);
+    ::MoveToEx(hDC, rc.left, rc.top, nullptr);
+    ::LineTo(hDC, rc.right, rc.bottom);
+    ::SelectObject(hDC, old);
+    ::DeleteObject(pen);
+}
+
+void CRenderHelper::DrawRect(HDC hDC, const RECT& rc, int size, DWORD penColor, int style) {
+    if (hDC == nullptr) return;
+    HPEN pen = ::CreatePen(style | PS_INSIDEFRAME, size, ToColorRef(penColor));
+    if (pen == nullptr) return;
+    HGDIOBJ oldPen = ::SelectObject(hDC, pen);
+    HGDIOBJ oldBrush = ::SelectObject(hDC, ::GetStockObject(NULL_BRUSH));
+    ::Rectangle(hDC, rc.left, rc.top, rc.right, rc.bottom);
+    ::SelectObject(hDC, oldBrush);
+    ::SelectObject(hDC, oldPen);
+    ::DeleteObject(pen);
+}
+
+void CRenderHelper::DrawRoundRect(HDC hDC, const RECT& rc, int size, int width, int height, DWORD penColor,
+                                  int style) {
+    if (hDC == nullptr) return;
+    HPEN pen = ::CreatePen(style | PS_INSIDEFRAME, size, ToColorRef(penColor));
+    if (pen == nullptr) return;
+    HGDIOBJ oldPen = ::SelectObject(hDC, pen);
+    HGDIOBJ oldBrush = ::SelectObject(hDC, ::GetStockObject(NULL_BRUSH));
+    ::RoundRect(hDC, rc.left, rc.top, rc.right, rc.bottom, width, height);
+    ::SelectObject(hDC, oldBrush);
+    ::SelectObject(hDC, oldPen);
+    ::DeleteObject(pen);
+}
+
+void CRenderHelper::GenerateClip(HDC hDC, const RECT& rc, CRenderClip& clip) {
+    RECT box{};
+    ::GetClipBox(hDC, &box);
+    clip.hOldRgn = ::CreateRectRgnIndirect(&box);
+    clip.hRgn = ::CreateRectRgnIndirect(&rc);
+    ::ExtSelectClipRgn(hDC, clip.hRgn, RGN_AND);
+    clip.hDC = hDC;
+    clip.rcItem = rc;
+}
+
+void CRenderHelper::GenerateRoundClip(HDC hDC, const RECT& rc, const RECT& rcItem, int width, int height,
+                                      CRenderClip& clip) {
+    RECT box{};
+    ::GetClipBox(hDC, &box);
+    clip.hOldRgn = ::CreateRectRgnIndirect(&box);
+    clip.hRgn = ::CreateRectRgnIndirect(&rc);
+    HRGN round = ::CreateRoundRectRgn(rcItem.left, rcItem.top, rcItem.right + 1, rcItem.bottom + 1, width, height);
+    ::CombineRgn(clip.hRgn, clip.hRgn, round, RGN_AND);
+    ::ExtSelectClipRgn(hDC, clip.hRgn, RGN_AND);
+    clip.hDC = hDC;
+    clip.rcItem = rc;
+    ::DeleteObject(round);
+}
+
+HBITMAP CRenderHelper::GenerateBitmap(CWindowManagerUI* manager, CControlUI* control, const RECT& rc) {
+    if (control == nullptr || Width(rc) <= 0 || Height(rc) <= 0) return nullptr;
+    HDC reference = manager != nullptr ? manager->GetPaintDC() : nullptr;
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = Width(rc);
+    bmi.bmiHeader.biHeight = -Height(rc);
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = ::CreateDIBSection(reference, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap == nullptr) return nullptr;
+    HDC dc = ::CreateCompatibleDC(reference);
+    if (dc == nullptr) {
+        ::DeleteObject(bitmap);
+        return nullptr;
+    }
+    HGDIOBJ old = ::SelectObject(dc, bitmap);
+    ::SetWindowOrgEx(dc, rc.left, rc.top, nullptr);
+    control->DoPaint(dc, rc, nullptr);
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    return bitmap;
+}
+
+}  // namespace ui

@@ -1,0 +1,18 @@
+#include "ui/ResourceTypes.h"
+
+namespace ui {
+
+void FreeImageInfo(TImageInfo* image) {
+    if (image == nullptr) return;
+    if (image->hBitmap != nullptr) DeleteObject(image->hBitmap);
+    delete[] image->pSrcBits;
+    delete image;
+}
+
+void FreeFontInfo(TFontInfo* font) {
+    if (font == nullptr) return;
+    if (font->hFont != nullptr) DeleteObject(font->hFont);
+    delete font;
+}
+
+}  // namespace ui

@@ -1,0 +1,151 @@
+#include "ui/StringTable.h"
+
+#include <iterator>
+#include <vector>
+
+#include "ui/WindowManager.h"
+
+namespace ui {
+
+namespace {
+
+bool isIdCharacter(wchar_t ch) {
+    return (ch >= L'a' && ch <= L'z') || (ch >= L'A' && ch <= L'Z') || (ch >= L'0' && ch <= L'9') || ch == L'_';
+}
+
+bool isValidId(const CWideString& id) {
+    if (id.IsEmpty()) return false;
+    for (const wchar_t* p = id.GetData(); *p != L'\0'; ++p) {
+        if (!isIdCharacter(*p)) return false;
+    }
+    return true;
+}
+
+CWideString decodeCell(const char* bytes, size_t size) {
+    if (size == 0) return CWideString();
+    wchar_t buffer[StringTable::kMaxCellUnits];
+    const int n = MultiByteToWideChar(CP_UTF8, 0, bytes, static_cast<int>(size), buffer, StringTable::kMaxCellUnits);
+    return n > 0 ? CWideString(buffer, n) : CWideString();
+}
+
+using Row = std::vector<CWideString>;
+
+std::vector<Row> splitRows(const char* bytes, size_t size) {
+    std::vector<Row> rows;
+    size_t pos = 0;
+    while (pos < size) {
+        while (pos < size && (bytes[pos] == '\t' || bytes[pos] == '\r' || bytes[pos] == '\n')) ++pos;
+        if (pos >= size) break;
+        size_t end = pos;
+        while (end < size && bytes[end] != '\r' && bytes[end] != '\n') ++end;
+        Row row;
+        size_t cell = pos;
+        for (size_t i = pos; i <= end; ++i) {
+            if (i == end || bytes[i] == '\t') {
+                if (i == end && cell == end && i > pos) break;  // a trailing TAB adds no cell
+                row.push_back(decodeCell(bytes + cell, i - cell));
+                cell = i + 1;
+            }
+        }
+        rows.push_back(std::move(row));
+        pos = end;
+    }
+    return rows;
+}
+
+std::wstring moduleFolder() {
+    wchar_t path[MAX_PATH * 2] = {};
+    const DWORD n = GetModuleFileNameW(nullptr, path, static_cast<DWORD>(std::size(path)));
+    if (n == 0 || n >= std::size(path)) return std::wstring();
+    std::wstring folder(path, n);
+    const size_t cut = folder.find_last_of(L"\\/");
+    return cut == std::wstring::npos ? std::wstring() : folder.substr(0, cut + 1);
+}
+
+// 1: loaded, 0: the file opened but is unusable, -1: it could not be opened.
+int readBesideExecutable(const std::wstring& path, std::string& bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return -1;
+    int result = 0;
+    LARGE_INTEGER size{};
+    if (GetFileSizeEx(file, &size) && size.QuadPart > 0 &&
+        size.QuadPart <= static_cast<LONGLONG>(StringTable::kMaxFileBytes)) {
+        bytes.resize(static_cast<size_t>(size.QuadPart));
+        DWORD read = 0;
+        if (ReadFile(file, &bytes[0], static_cast<DWORD>(bytes.size()), &read, nullptr) && read == bytes.size())
+            result = 1;
+    }
+    CloseHandle(file);
+    return result;
+}
+
+}  // namespace
+
+StringTable& StringTable::Instance() {
+    static StringTable* table = new StringTable();  // lives until exit
+    return *table;
+}
+
+bool StringTable::LoadFromMemory(const char* bytes, size_t size, const wchar_t* languageCode) {
+    if (bytes == nullptr || size == 0) return false;
+    const std::vector<Row> rows = splitRows(bytes, size);
+    if (rows.size() < 2) return false;
+    if (rows[0].size() < 2 || rows[0][1] != L"language_code") return false;
+    if (rows[1].size() < 2 || rows[1][1] != L"language_name") return false;
+
+    size_t column = 2;
+    const wchar_t* code = languageCode != nullptr ? languageCode : L"";
+    for (size_t i = 0; i < rows[0].size(); ++i) {
+        if (rows[0][i] == code) {
+            column = i;
+            break;
+        }
+    }
+    for (size_t r = 2; r < rows.size(); ++r) {
+        const Row& row = rows[r];
+        if (row.size() <= column || row.size() < 2) continue;
+        if (!isValidId(row[1])) continue;
+        Set(row[1], row[column]);
+    }
+    return true;
+}
+
+const wchar_t* StringTable::Get(const wchar_t* id) const {
+    if (id == nullptr) return nullptr;
+    auto it = entries_.find(id);
+    return it == entries_.end() ? nullptr : it->second.GetData();
+}
+
+void StringTable::Set(const wchar_t* id, const wchar_t* text) {
+    if (id == nullptr) return;
+    entries_[id] = text != nullptr ? text : L"";
+}
+
+bool LoadStringTable(const wchar_t* fileName) {
+    return LoadStringTableFrom(moduleFolder().c_str(), fileName);
+}
+
+bool LoadStringTableFrom(const wchar_t* folder, const wchar_t* fileName) {
+    if (fileName == nullptr || fileName[0] == L'\0') return false;
+    std::string bytes;
+    const int local = readBesideExecutable(std::wstring(folder != nullptr ? folder : L"") + fileName, bytes);
+    if (local == 0) return false;
+    if (local < 0) {
+        if (!CWindowManagerUI::LoadFileData(fileName, bytes) || bytes.size() < StringTable::kMinSkinFileBytes)
+            return false;
+    }
+    return StringTable::Instance().LoadFromMemory(bytes.data(), bytes.size(), CWindowManagerUI::GetLanguage());
+}
+
+const wchar_t* GetString(const wchar_t* id) { return StringTable::Instance().Get(id); }
+
+void SetString(const wchar_t* id, const wchar_t* text) { StringTable::Instance().Set(id, text); }
+
+void TranslateText(CWideString& text) {
+    if (text.GetLength() < 2 || text[0] != L'@') return;
+    const wchar_t* found = GetString(text.GetData() + 1);
+    if (found != nullptr) text = CWideString(found);
+}
+
+}  // namespace ui

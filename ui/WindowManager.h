@@ -1,0 +1,371 @@
+// The window manager of the skinned toolkit. One manager belongs to each window and
+// owns its images, fonts, default attribute lists and control tree; the static
+// members are the process-wide start-up calls and tables every manager shares.
+//
+// The resource side lives in WindowManagerResources.cpp (per window) and
+// WindowManagerStatic.cpp (process-wide); the control-tree side in
+// WindowManagerTree.cpp. The per-window resource tables are one member object that
+// sets itself up (the first one in the process also prepares the shared defaults)
+// and frees its images, fonts and lists when the manager goes away.
+#pragma once
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ui/DrawInfo.h"
+#include "ui/ResourceTypes.h"
+#include "ui/UIEvents.h"
+#include "ui/UIString.h"
+
+namespace ui {
+
+class CControlUI;
+
+class CWindowManagerUI {
+public:
+    CWindowManagerUI() = default;
+    CWindowManagerUI(const CWindowManagerUI&) = delete;
+    CWindowManagerUI& operator=(const CWindowManagerUI&) = delete;
+
+    // ---- process-wide start-up, in this order, before the first window ----
+    static void SetInstance(HINSTANCE instance);
+    static void SetLanguage(const wchar_t* code, const wchar_t* fallback);
+    static void SetResourcePath(const wchar_t* path);
+    // Unpacks ZIPRES <resourceId> into the in-memory archive, then loads the string
+    // table file (next to the executable first, else from the skin).
+    static void LoadSkinArchive(UINT resourceId, const wchar_t* stringTableFile);
+
+    static HINSTANCE GetInstance();
+    static void SetResourceInstance(HINSTANCE instance);  // overrides GetInstance for resource lookups
+    static HINSTANCE GetResourceInstance();               // the override, else the instance
+    static int GetOSMajorVersion();
+    static const CWideString& GetLanguage();
+    static const CWideString& GetResourcePath();  // empty, or ends in "\" or "/"
+    static CWideString GetInstancePath();         // the executable's folder with its trailing "\"
+
+    // A skin file by relative path (disk folder first, then the archive) or by
+    // absolute path. Returns new bytes the caller releases with delete[], or null
+    // with size 0.
+    [[nodiscard]] static BYTE* LoadFileData(const wchar_t* name, DWORD& size);
+    [[nodiscard]] static bool LoadFileData(const wchar_t* name, std::string& bytes);
+
+    // Decodes an image. type null/empty: a skin file; "*COLOR*": name is an ARGB
+    // colour and the image is one pixel; else a module resource of that type (name
+    // may be MAKEINTRESOURCEW). Null on failure; release with FreeImageInfo.
+    [[nodiscard]] static TImageInfo* LoadImage(const wchar_t* name, const wchar_t* type, DWORD mask);
+
+    // The colour table read from "colors.ini" next to the executable.
+    static DWORD GetColorTableEntry(int index);  // 0 outside the table
+    static void LoadColorTable();                // called by SetInstance
+
+    // Enlarged rendering is never switched on in this product; attributes naming
+    // enlarged variants are accepted and dropped.
+    static bool IsEnlargeMode();
+    static float GetEnlargeFactor();
+    static bool IsEnlargeAttribute(const wchar_t* attributeName);  // the name contains "Enlarge"
+
+    // Parses "#AARRGGBB" / "AARRGGBB" (leading whitespace and one "#" skipped).
+    static DWORD ParseColor(const wchar_t* text);
+
+    // ---- per-window resources ----
+    HWND GetPaintWindow() const { return m_hWndPaint; }
+    HDC GetPaintDC() const { return m_hDcPaint; }
+
+    TImageInfo* AddImage(const wchar_t* name, const wchar_t* type = nullptr, DWORD mask = 0, bool useHSL = false,
+                         bool shared = false);
+    const TImageInfo* GetImage(const wchar_t* name) const;
+    const TImageInfo* GetImageEx(const wchar_t* name, const wchar_t* type = nullptr, DWORD mask = 0,
+                                 bool useHSL = false);
+    bool RemoveImage(const wchar_t* name);
+    void RemoveAllImages();
+
+    HFONT AddFont(int id, const wchar_t* faceName, int size, bool bold, bool underline, bool italic,
+                  bool shared = false);
+    HFONT GetFont(int id);
+    TFontInfo* GetFontInfo(int id);
+    void SetDefaultFont(const wchar_t* faceName, int size, bool bold, bool underline, bool italic,
+                        bool shared = false);
+    TFontInfo* GetDefaultFontInfo();
+    void RemoveAllFonts();
+
+    // Default attribute lists by element name; the window's table first, then the
+    // process-wide one.
+    void AddDefaultAttributeList(const wchar_t* controlName, const wchar_t* attributeList, bool shared = false);
+    const wchar_t* GetDefaultAttributeList(const wchar_t* controlName) const;
+    bool RemoveDefaultAttributeList(const wchar_t* controlName);
+    void RemoveAllDefaultAttributeList();
+
+    // Sends every image and font added through this manager to the shared tables.
+    void SetForceUseSharedRes(bool force) { m_res.forceShared = force; }
+    bool IsForceUseSharedRes() const { return m_res.forceShared; }
+
+    // The window's default colours, copied from the shared ones when the manager is made.
+    DWORD GetDefaultDisabledColor() const { return m_res.disabledColor; }
+    void SetDefaultDisabledColor(DWORD color) { m_res.disabledColor = color; }
+    DWORD GetDefaultFontColor() const { return m_res.fontColor; }
+    void SetDefaultFontColor(DWORD color) { m_res.fontColor = color; }
+    DWORD GetDefaultLinkFontColor() const { return m_res.linkFontColor; }
+    void SetDefaultLinkFontColor(DWORD color) { m_res.linkFontColor = color; }
+    DWORD GetDefaultLinkHoverFontColor() const { return m_res.linkHoverFontColor; }
+    void SetDefaultLinkHoverFontColor(DWORD color) { m_res.linkHoverFontColor = color; }
+    DWORD GetDefaultSelectedBkColor() const { return m_res.selectedBkColor; }
+    void SetDefaultSelectedBkColor(DWORD color) { m_res.selectedBkColor = color; }
+
+    // Red 1-pixel pen that outlines repainted areas when "showdirty" is on.
+    static HPEN GetUpdateRectPen();
+
+    // ---- control tree (WindowManagerTree.cpp) ----
+    // Replaces the tree: the old root and what refers to it go away first.
+    bool AttachDialog(CControlUI* root);
+    // Binds a subtree to this window (initialising each control) and enters its
+    // named controls into the name table.
+    bool InitControls(CControlUI* control, CControlUI* parent = nullptr);
+    // Forgets every reference to a control that is about to be destroyed.
+    void ReapObjects(CControlUI* control);
+    CControlUI* GetRoot() const { return m_tree.root; }
+    CControlUI* FindControl(const wchar_t* name) const;  // the first control registered under the name
+    CControlUI* FindControl(POINT pt) const;             // topmost visible control accepting the mouse
+    CControlUI* FindSubControlByName(CControlUI* parent, const wchar_t* name) const;
+    void AddDelayedCleanup(CControlUI* control);  // destroyed when queued work is delivered
+    void Invalidate();
+    void Invalidate(RECT rc);
+    void NeedUpdate() { m_tree.updateNeeded = true; }
+    bool IsUpdateNeeded() const { return m_tree.updateNeeded; }
+    bool IsFirstLayoutPending() const { return m_tree.firstLayout; }
+
+    // Focus and notifications as far as the control tree needs them.
+    CControlUI* GetFocus() const { return m_tree.focus; }
+    void SetFocus(CControlUI* control, bool focusWnd = true);
+    void SetFocusNeeded(CControlUI* control);
+    bool SetNextTabControl(bool forward = true);
+    bool SetTimer(CControlUI* control, UINT timerId, UINT elapse);
+    bool KillTimer(CControlUI* control, UINT timerId);
+    void KillTimer(CControlUI* control);
+    void AddNotifier(INotifyUI* notifier);
+    void RemoveNotifier(INotifyUI* notifier);
+    void SendNotify(TNotifyInfo& msg, bool async = false, bool allowRepeat = true);
+    void SendNotify(CControlUI* control, const wchar_t* type, WPARAM wParam = 0, LPARAM lParam = 0,
+                    bool async = false, bool allowRepeat = true);
+    // Delivers queued notifications and destroys the delayed-cleanup controls (the
+    // window does this on WM_APP + 1).
+    void DeliverQueuedWork();
+    void AddMouseLeaveNeeded(CControlUI* control);
+    void RemoveMouseLeaveNeeded(CControlUI* control);
+    void UsedVirtualWnd(bool used) { m_tree.usedVirtualWnd = used; }
+    POINT GetMousePos() const { return m_tree.lastMousePos; }
+
+    // ---- window attributes from markup (WindowManagerTree.cpp) ----
+    void SetWindowAttribute(const wchar_t* name, const wchar_t* value);
+    void AddWindowCustomAttribute(const wchar_t* name, const wchar_t* value);
+    const wchar_t* GetWindowCustomAttribute(const wchar_t* name) const;  // null when absent
+    SIZE GetInitSize() const { return m_win.initSize; }
+    void SetInitSize(int cx, int cy);
+    RECT GetSizeBox() const { return m_win.sizeBox; }
+    void SetSizeBox(const RECT& rc) { m_win.sizeBox = rc; }
+    RECT GetCaptionRect() const { return m_win.caption; }
+    void SetCaptionRect(const RECT& rc) { m_win.caption = rc; }
+    SIZE GetRoundCorner() const { return m_win.roundCorner; }
+    void SetRoundCorner(int cx, int cy) { m_win.roundCorner = SIZE{cx, cy}; }
+    SIZE GetMinInfo() const { return m_win.minInfo; }
+    void SetMinInfo(int cx, int cy) { m_win.minInfo = SIZE{cx, cy}; }
+    SIZE GetMaxInfo() const { return m_win.maxInfo; }
+    void SetMaxInfo(int cx, int cy) { m_win.maxInfo = SIZE{cx, cy}; }
+    bool IsShowUpdateRect() const { return m_win.showDirty; }
+    void SetShowUpdateRect(bool show) { m_win.showDirty = show; }
+    bool IsNoActivate() const { return m_win.noActivate; }
+    void SetNoActivate(bool noActivate) { m_win.noActivate = noActivate; }
+    BYTE GetOpacity() const { return m_win.opacity; }
+    void SetOpacity(BYTE opacity);
+    BYTE GetLayeredOpacity() const { return m_win.layeredOpacity; }
+    void SetLayeredOpacity(BYTE opacity) { m_win.layeredOpacity = opacity; m_win.layeredChanged = true; }
+    bool IsLayered() const { return m_win.layered; }
+    void SetLayered(bool layered);
+    TDrawInfo& GetLayeredImage() { return m_win.layeredImage; }
+    void SetLayeredImage(const wchar_t* image);
+
+    // ---- window, messages and painting (WindowManagerMessages.cpp) ----
+    // Binds the manager to its window: takes the window's DC and enters the manager
+    // into the process-wide list the message loop consults.
+    void Init(HWND hWnd, const wchar_t* name = nullptr);
+    const CWideString& GetName() const { return m_msg.name; }
+    // The manager's share of a window message; true when handled, with the result.
+    bool MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
+    // Runs before the window sees a queued message; true when the message is consumed.
+    bool PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
+    bool TranslateAccelerator(MSG* msg);
+    bool AddPreMessageFilter(IMessageFilterUI* filter);
+    bool RemovePreMessageFilter(IMessageFilterUI* filter);
+    bool AddMessageFilter(IMessageFilterUI* filter);
+    bool RemoveMessageFilter(IMessageFilterUI* filter);
+    bool AddTranslateAccelerator(ITranslateAccelerator* accelerator);
+    bool RemoveTranslateAccelerator(ITranslateAccelerator* accelerator);
+    bool AddPostPaint(CControlUI* control);
+    bool RemovePostPaint(CControlUI* control);
+    // A native child window owned by a control: printed into the back buffer and
+    // handing the framework focus to its control when it takes the native focus.
+    bool AddNativeWindow(CControlUI* control, HWND hChildWnd);
+    bool RemoveNativeWindow(HWND hChildWnd);
+    CControlUI* GetNativeWindowOwner(HWND hChildWnd) const;
+    // The back buffer (the DC painting goes to); null before the first paint.
+    HDC GetOffscreenDC() const { return m_msg.offscreenDc; }
+    bool IsPainting() const { return m_msg.painting; }
+    // Process-wide message loop: runs until WM_QUIT.
+    static void MessageLoop();
+    // The framework's look at a queued message before the native translation; true
+    // when it was consumed.
+    static bool TranslateMessage(const MSG* msg);
+    // Every live manager in creation order.
+    static const std::vector<CWindowManagerUI*>& GetManagers();
+
+    // ---- mouse capture and tooltip (WindowManagerInput.cpp) ----
+    void SetCapture();
+    void ReleaseCapture();
+    bool IsCaptured() const { return m_msg.mouseCapture; }
+    HWND GetTooltipWindow() const { return m_msg.tooltip; }
+    UINT GetHoverTime() const { return m_msg.hoverTime; }
+    void SetHoverTime(UINT ms) { m_msg.hoverTime = ms; }
+    CControlUI* GetHover() const { return m_tree.hover; }
+    CControlUI* GetPushed() const { return m_tree.pushed; }
+
+private:
+    struct ResourceTables {
+        ResourceTables();  // copies the shared default colours; the first one prepares the shared state
+        ~ResourceTables();  // frees the images, fonts and lists of this window
+        ResourceTables(const ResourceTables&) = delete;
+        ResourceTables& operator=(const ResourceTables&) = delete;
+
+        CStringPtrMap images;        // name -> TImageInfo*
+        CStringPtrMap fonts;         // decimal id -> TFontInfo*
+        CStringPtrMap defaultAttrs;  // element name -> CWideString*
+        TFontInfo defaultFont;       // face name empty: the shared default stands in
+        bool forceShared = false;
+        DWORD disabledColor = 0;
+        DWORD fontColor = 0;
+        DWORD linkFontColor = 0;
+        DWORD linkHoverFontColor = 0;
+        DWORD selectedBkColor = 0;
+    };
+
+    void MeasureFont(TFontInfo& font) const;
+
+    // Native window and its device context; set when the manager is bound to a window.
+    HWND m_hWndPaint = nullptr;
+    HDC m_hDcPaint = nullptr;
+
+    // Message, paint and capture state. Declared first so it goes last: dying
+    // controls still invalidate and unregister themselves.
+    struct MessageState {
+        explicit MessageState(CWindowManagerUI* owner);  // enters the process-wide list
+        ~MessageState();  // leaves it; frees the back buffers, the tooltip and the DC
+        MessageState(const MessageState&) = delete;
+        MessageState& operator=(const MessageState&) = delete;
+        void FreeOffscreen();
+
+        CWindowManagerUI* manager;
+        CWideString name;
+        HDC offscreenDc = nullptr;
+        HBITMAP offscreenBmp = nullptr;
+        HGDIOBJ offscreenOld = nullptr;
+        BYTE* offscreenBits = nullptr;  // layered only: the DIB's pixels
+        SIZE offscreenSize{};
+        HDC maskDc = nullptr;  // the layered image, drawn at client size
+        HBITMAP maskBmp = nullptr;
+        HGDIOBJ maskOld = nullptr;
+        BYTE* maskBits = nullptr;
+        SIZE maskSize{};
+        RECT layeredDirty{};
+        bool painting = false;
+        bool offscreenPaint = true;
+        bool mouseTracking = false;
+        bool mouseCapture = false;
+        HWND tooltip = nullptr;
+        TOOLINFOW toolInfo{};
+        CWideString toolText;  // the tooltip window reads the text from here
+        UINT hoverTime = 200;
+        std::vector<IMessageFilterUI*> preFilters;
+        std::vector<IMessageFilterUI*> filters;
+        std::vector<ITranslateAccelerator*> accelerators;
+        std::vector<CControlUI*> postPaint;
+        std::vector<std::pair<HWND, CControlUI*>> nativeWindows;
+    };
+    bool OnPaintMessage(HDC printDc, UINT printFlags);
+    void PaintLayered(const RECT& rcPaint, const RECT& rcClient);
+    void UpdateLayout();
+    bool HandleInputMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
+    void DispatchTimer(UINT_PTR nativeId);
+    void DeliverEvent(CControlUI* control, int type, WPARAM wParam, LPARAM lParam, POINT pt, CControlUI* sender);
+    void ChangeHover(CControlUI* newHover);
+    void ShowTooltip(CControlUI* control);
+    void HideTooltip();
+    bool IsMouseLeaveNeeded(CControlUI* control) const;
+    // Takes a dying control off the post-paint and native-window lists.
+    void ForgetPaintReferences(CControlUI* control);
+
+    MessageState m_msg{this};
+
+    ResourceTables m_res;
+
+    struct TimerInfo {
+        CControlUI* sender;
+        UINT localId;
+        HWND hWnd;
+        UINT_PTR nativeId;
+        bool killed;
+    };
+    // The control tree and the input state it needs. Declared after the resources so
+    // that it goes first: controls may still ask for fonts and images while dying.
+    struct TreeState {
+        explicit TreeState(CWindowManagerUI* owner) : manager(owner) {}
+        ~TreeState();  // destroys the tree and whatever is still queued
+        TreeState(const TreeState&) = delete;
+        TreeState& operator=(const TreeState&) = delete;
+
+        CWindowManagerUI* manager;
+        CControlUI* root = nullptr;
+        CControlUI* focus = nullptr;
+        CControlUI* hover = nullptr;
+        CControlUI* pushed = nullptr;
+        CControlUI* keyPressed = nullptr;
+        POINT lastMousePos{-1, -1};
+        CStringPtrMap names;  // name -> CControlUI*
+        bool firstLayout = true;
+        bool updateNeeded = false;
+        bool focusNeeded = false;
+        bool usedVirtualWnd = false;
+        bool asyncPosted = false;
+        std::vector<INotifyUI*> notifiers;
+        std::vector<CControlUI*> delayedCleanup;
+        std::vector<TNotifyInfo*> asyncNotify;
+        std::vector<CControlUI*> mouseLeaveNeeded;
+        std::vector<TimerInfo> timers;
+        UINT timerCounter = 0x1000;
+    };
+    struct WindowAttributes {
+        ~WindowAttributes();
+        SIZE initSize{};
+        RECT sizeBox{};
+        RECT caption{};
+        SIZE roundCorner{};
+        SIZE minInfo{};
+        SIZE maxInfo{};
+        bool showDirty = false;
+        bool noActivate = false;
+        BYTE opacity = 255;
+        BYTE layeredOpacity = 255;
+        bool layered = false;
+        bool layeredChanged = false;
+        TDrawInfo layeredImage;
+        CStringPtrMap custom;  // name -> CWideString*
+    };
+    void ReleaseTree();
+
+    WindowAttributes m_win;
+    TreeState m_tree{this};
+};
+
+}  // namespace ui

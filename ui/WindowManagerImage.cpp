@@ -1,0 +1,137 @@
+// Image decoding: skin files, module resources and "*COLOR*" single-pixel images
+// into premultiplied 32-bit DIB sections that AlphaBlend can draw directly.
+#include <windows.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <stb/stb_image.h>
+
+#include "ui/SharedResources.h"
+#include "ui/WindowManager.h"
+
+namespace ui {
+
+namespace {
+
+const wchar_t kColorType[] = L"*COLOR*";
+
+bool isColorType(const wchar_t* type) { return type != nullptr && !IS_INTRESOURCE(type) && wcscmp(type, kColorType) == 0; }
+
+bool readResource(HINSTANCE module, const wchar_t* name, const wchar_t* type, std::vector<BYTE>& bytes) {
+    HRSRC resource = FindResourceW(module, name, type);
+    if (resource == nullptr) return false;
+    HGLOBAL loaded = LoadResource(module, resource);
+    const DWORD size = SizeofResource(module, resource);
+    const void* data = loaded != nullptr ? LockResource(loaded) : nullptr;
+    if (data == nullptr || size == 0) return false;
+    bytes.assign(static_cast<const BYTE*>(data), static_cast<const BYTE*>(data) + size);
+    return true;
+}
+
+bool readWholeFile(const wchar_t* path, std::vector<BYTE>& bytes) {
+    if (path == nullptr || IS_INTRESOURCE(path)) return false;
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    bool ok = false;
+    LARGE_INTEGER size{};
+    if (GetFileSizeEx(file, &size) && size.QuadPart > 0 && size.QuadPart < INT_MAX) {
+        bytes.resize(static_cast<size_t>(size.QuadPart));
+        DWORD read = 0;
+        ok = ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) && read == bytes.size();
+    }
+    CloseHandle(file);
+    return ok;
+}
+
+// Fills the DIB from RGBA pixels: premultiplied BGRA, the mask colour cleared.
+bool convertPixels(const BYTE* rgba, size_t pixels, DWORD mask, BYTE* out) {
+    bool alpha = false;
+    for (size_t i = 0; i < pixels; ++i) {
+        const BYTE* s = rgba + i * 4;
+        BYTE* d = out + i * 4;
+        const BYTE a = s[3];
+        d[3] = a;
+        if (a == 255) {
+            d[0] = s[2];
+            d[1] = s[1];
+            d[2] = s[0];
+        } else {
+            d[0] = static_cast<BYTE>(s[2] * a / 255);
+            d[1] = static_cast<BYTE>(s[1] * a / 255);
+            d[2] = static_cast<BYTE>(s[0] * a / 255);
+            alpha = true;
+        }
+        const DWORD argb = (static_cast<DWORD>(d[3]) << 24) | (static_cast<DWORD>(d[2]) << 16) |
+                           (static_cast<DWORD>(d[1]) << 8) | d[0];
+        if (argb == mask) {
+            d[0] = d[1] = d[2] = d[3] = 0;
+            alpha = true;
+        }
+    }
+    return alpha;
+}
+
+TImageInfo* makeImage(const BYTE* rgba, int width, int height, DWORD mask) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    info.bmiHeader.biSizeImage = static_cast<DWORD>(width) * static_cast<DWORD>(height) * 4;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap == nullptr || bits == nullptr) {
+        if (bitmap != nullptr) DeleteObject(bitmap);
+        return nullptr;
+    }
+    auto* image = new TImageInfo();
+    image->hBitmap = bitmap;
+    image->pBits = static_cast<BYTE*>(bits);
+    image->nX = width;
+    image->nY = height;
+    image->bAlpha = convertPixels(rgba, static_cast<size_t>(width) * static_cast<size_t>(height), mask,
+                                  image->pBits);
+    return image;
+}
+
+}  // namespace
+
+TImageInfo* CWindowManagerUI::LoadImage(const wchar_t* name, const wchar_t* type, DWORD mask) {
+    if (name == nullptr) return nullptr;
+    if (isColorType(type)) {
+        if (IS_INTRESOURCE(name)) return nullptr;
+        const DWORD argb = ParseColor(name);
+        const BYTE rgba[4] = {static_cast<BYTE>(argb >> 16), static_cast<BYTE>(argb >> 8), static_cast<BYTE>(argb),
+                              static_cast<BYTE>(argb >> 24)};
+        return makeImage(rgba, 1, 1, mask);
+    }
+
+    std::vector<BYTE> bytes;
+    if (type == nullptr || (!IS_INTRESOURCE(type) && type[0] == L'\0')) {
+        if (!IS_INTRESOURCE(name)) {
+            std::string data;
+            if (LoadFileData(name, data)) bytes.assign(data.begin(), data.end());
+        }
+    } else {
+        readResource(GetResourceInstance(), name, type, bytes);
+    }
+    if (bytes.empty() && !readWholeFile(name, bytes)) return nullptr;
+    if (bytes.size() > static_cast<size_t>(INT_MAX)) return nullptr;
+
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    stbi_uc* rgba = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4);
+    if (rgba == nullptr) return nullptr;
+    TImageInfo* image = width > 0 && height > 0 ? makeImage(rgba, width, height, mask) : nullptr;
+    stbi_image_free(rgba);
+    return image;
+}
+
+}  // namespace ui

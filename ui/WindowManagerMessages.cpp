@@ -1,0 +1,704 @@
+// The window side of the manager: binding to the native window, the share of every
+// window message the window itself leaves, double-buffered and per-pixel layered
+// painting, invalidation and the process-wide message loop.
+#include <windows.h>
+#include <imm.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/Log.h"
+#include "ui/Control.h"
+#include "ui/RenderHelper.h"
+#include "ui/WindowManager.h"
+
+namespace ui {
+
+namespace {
+
+std::vector<CWindowManagerUI*>& managerList() {
+    static std::vector<CWindowManagerUI*> list;
+    return list;
+}
+
+template <typename T>
+bool addOnce(std::vector<T*>& list, T* item) {
+    if (item == nullptr || std::find(list.begin(), list.end(), item) != list.end()) return false;
+    list.push_back(item);
+    return true;
+}
+
+template <typename T>
+bool removeItem(std::vector<T*>& list, T* item) {
+    auto it = std::find(list.begin(), list.end(), item);
+    if (it == list.end()) return false;
+    list.erase(it);
+    return true;
+}
+
+// A 32-bit top-down DIB section selected into a fresh memory DC.
+bool createDib(HDC reference, SIZE size, HDC& dc, HBITMAP& bmp, HGDIOBJ& old, BYTE*& bits) {
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = size.cx;
+    bmi.bmiHeader.biHeight = -size.cy;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    void* pixels = nullptr;
+    bmp = ::CreateDIBSection(reference, &bmi, DIB_RGB_COLORS, &pixels, nullptr, 0);
+    if (bmp == nullptr) return false;
+    dc = ::CreateCompatibleDC(reference);
+    if (dc == nullptr) {
+        ::DeleteObject(bmp);
+        bmp = nullptr;
+        return false;
+    }
+    old = ::SelectObject(dc, bmp);
+    bits = static_cast<BYTE*>(pixels);
+    std::memset(bits, 0, static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy) * 4);
+    return true;
+}
+
+void freeDib(HDC& dc, HBITMAP& bmp, HGDIOBJ& old, BYTE*& bits) {
+    if (dc != nullptr) {
+        ::SelectObject(dc, old);
+        ::DeleteDC(dc);
+    }
+    if (bmp != nullptr) ::DeleteObject(bmp);
+    dc = nullptr;
+    bmp = nullptr;
+    old = nullptr;
+    bits = nullptr;
+}
+
+// Clamps r to the bitmap and answers false when nothing is left.
+bool clampToSize(RECT& r, SIZE size) {
+    RECT bounds{0, 0, size.cx, size.cy};
+    return ::IntersectRect(&r, &r, &bounds) != FALSE;
+}
+
+using UpdateLayeredWindowFn = BOOL(WINAPI*)(HWND, HDC, POINT*, SIZE*, HDC, POINT*, COLORREF, BLENDFUNCTION*,
+                                            DWORD);
+
+UpdateLayeredWindowFn updateLayeredWindowFn() {
+    static UpdateLayeredWindowFn fn = [] {
+        HMODULE user32 = ::GetModuleHandleW(L"User32.dll");
+        return user32 ? reinterpret_cast<UpdateLayeredWindowFn>(
+                            reinterpret_cast<void*>(::GetProcAddress(user32, "UpdateLayeredWindow")))
+                      : nullptr;
+    }();
+    return fn;
+}
+
+CControlUI* CALLBACK collectUpdate(CControlUI* control, LPVOID data) {
+    static_cast<std::vector<CControlUI*>*>(data)->push_back(control);
+    return nullptr;
+}
+
+BOOL CALLBACK printChild(HWND child, LPARAM data) {
+    auto* target = reinterpret_cast<std::pair<HWND, HDC>*>(data);
+    if (::GetParent(child) != target->first || !::IsWindowVisible(child)) return TRUE;
+    RECT rc{};
+    ::GetWindowRect(child, &rc);
+    ::MapWindowPoints(nullptr, target->first, reinterpret_cast<POINT*>(&rc), 2);
+    POINT old{};
+    ::SetWindowOrgEx(target->second, -rc.left, -rc.top, &old);
+    ::SendMessageW(child, WM_PRINT, reinterpret_cast<WPARAM>(target->second),
+                   PRF_CHECKVISIBLE | PRF_CHILDREN | PRF_CLIENT | PRF_NONCLIENT);
+    ::SetWindowOrgEx(target->second, old.x, old.y, nullptr);
+    return TRUE;
+}
+
+}  // namespace
+
+CWindowManagerUI::MessageState::MessageState(CWindowManagerUI* owner) : manager(owner) {
+    managerList().push_back(owner);
+}
+
+CWindowManagerUI::MessageState::~MessageState() {
+    removeItem(managerList(), manager);
+    FreeOffscreen();
+    freeDib(maskDc, maskBmp, maskOld, maskBits);
+    if (tooltip != nullptr && ::IsWindow(tooltip)) ::DestroyWindow(tooltip);
+    tooltip = nullptr;
+    if (manager->m_hDcPaint != nullptr && manager->m_hWndPaint != nullptr && ::IsWindow(manager->m_hWndPaint)) {
+        ::ReleaseDC(manager->m_hWndPaint, manager->m_hDcPaint);
+    }
+    manager->m_hDcPaint = nullptr;
+}
+
+void CWindowManagerUI::MessageState::FreeOffscreen() {
+    freeDib(offscreenDc, offscreenBmp, offscreenOld, offscreenBits);
+    offscreenSize = SIZE{};
+}
+
+const std::vector<CWindowManagerUI*>& CWindowManagerUI::GetManagers() { return managerList(); }
+
+void CWindowManagerUI::Init(HWND hWnd, const wchar_t* name) {
+    m_msg.name = name ? name : L"";
+    if (m_hWndPaint != hWnd) {
+        if (m_hDcPaint != nullptr && m_hWndPaint != nullptr) ::ReleaseDC(m_hWndPaint, m_hDcPaint);
+        m_hWndPaint = hWnd;
+        m_hDcPaint = hWnd ? ::GetDC(hWnd) : nullptr;
+    }
+    // Attributes read from markup before the window existed take effect now.
+    if (hWnd != nullptr && m_win.layered) {
+        m_win.layered = false;
+        SetLayered(true);
+    }
+}
+
+bool CWindowManagerUI::AddPreMessageFilter(IMessageFilterUI* filter) { return addOnce(m_msg.preFilters, filter); }
+bool CWindowManagerUI::RemovePreMessageFilter(IMessageFilterUI* filter) { return removeItem(m_msg.preFilters, filter); }
+bool CWindowManagerUI::AddMessageFilter(IMessageFilterUI* filter) { return addOnce(m_msg.filters, filter); }
+bool CWindowManagerUI::RemoveMessageFilter(IMessageFilterUI* filter) { return removeItem(m_msg.filters, filter); }
+bool CWindowManagerUI::AddTranslateAccelerator(ITranslateAccelerator* accelerator) {
+    return addOnce(m_msg.accelerators, accelerator);
+}
+bool CWindowManagerUI::RemoveTranslateAccelerator(ITranslateAccelerator* accelerator) {
+    return removeItem(m_msg.accelerators, accelerator);
+}
+bool CWindowManagerUI::AddPostPaint(CControlUI* control) { return addOnce(m_msg.postPaint, control); }
+bool CWindowManagerUI::RemovePostPaint(CControlUI* control) { return removeItem(m_msg.postPaint, control); }
+
+bool CWindowManagerUI::AddNativeWindow(CControlUI* control, HWND hChildWnd) {
+    if (control == nullptr || hChildWnd == nullptr) return false;
+    for (auto& entry : m_msg.nativeWindows) {
+        if (entry.first == hChildWnd) return false;
+    }
+    m_msg.nativeWindows.emplace_back(hChildWnd, control);
+    return true;
+}
+
+bool CWindowManagerUI::RemoveNativeWindow(HWND hChildWnd) {
+    auto& list = m_msg.nativeWindows;
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->first == hChildWnd) {
+            list.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+CControlUI* CWindowManagerUI::GetNativeWindowOwner(HWND hChildWnd) const {
+    for (const auto& entry : m_msg.nativeWindows) {
+        if (entry.first == hChildWnd) return entry.second;
+    }
+    return nullptr;
+}
+
+void CWindowManagerUI::ForgetPaintReferences(CControlUI* control) {
+    removeItem(m_msg.postPaint, control);
+    auto& list = m_msg.nativeWindows;
+    list.erase(std::remove_if(list.begin(), list.end(), [control](const auto& entry) { return entry.second == control; }),
+               list.end());
+}
+
+bool CWindowManagerUI::TranslateAccelerator(MSG* msg) {
+    const std::vector<ITranslateAccelerator*> list = m_msg.accelerators;
+    for (ITranslateAccelerator* accelerator : list) {
+        if (accelerator->TranslateAccelerator(msg) == S_OK) return true;
+    }
+    return false;
+}
+
+// ---- invalidation and layered mode ----
+
+void CWindowManagerUI::Invalidate() {
+    if (m_hWndPaint == nullptr) return;
+    if (m_win.layered) {
+        RECT rc{};
+        ::GetClientRect(m_hWndPaint, &rc);
+        ::UnionRect(&m_msg.layeredDirty, &m_msg.layeredDirty, &rc);
+    } else {
+        ::InvalidateRect(m_hWndPaint, nullptr, FALSE);
+    }
+}
+
+void CWindowManagerUI::Invalidate(RECT rc) {
+    if (rc.left < 0) rc.left = 0;
+    if (rc.top < 0) rc.top = 0;
+    if (rc.right < rc.left) rc.right = rc.left;
+    if (rc.bottom < rc.top) rc.bottom = rc.top;
+    if (m_hWndPaint == nullptr) return;
+    if (m_win.layered) {
+        ::UnionRect(&m_msg.layeredDirty, &m_msg.layeredDirty, &rc);
+    } else {
+        ::InvalidateRect(m_hWndPaint, &rc, FALSE);
+    }
+}
+
+void CWindowManagerUI::SetLayered(bool layered) {
+    if (m_hWndPaint == nullptr) {
+        // Remembered until Init binds a window.
+        m_win.layered = layered;
+        m_win.layeredChanged = true;
+        return;
+    }
+    if (layered == m_win.layered) return;
+    if (layered) {
+        if (GetOSMajorVersion() <= 5) return;
+        if ((::GetWindowLongPtrW(m_hWndPaint, GWL_STYLE) & WS_CHILD) != 0) return;
+        if (updateLayeredWindowFn() == nullptr) return;
+        const LONG_PTR exStyle = ::GetWindowLongPtrW(m_hWndPaint, GWL_EXSTYLE);
+        ::SetWindowLongPtrW(m_hWndPaint, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
+        ::SetTimer(m_hWndPaint, UITIMER_LAYEREDPAINT, 10, nullptr);
+    } else {
+        const LONG_PTR exStyle = ::GetWindowLongPtrW(m_hWndPaint, GWL_EXSTYLE);
+        ::SetWindowLongPtrW(m_hWndPaint, GWL_EXSTYLE, exStyle & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
+        ::KillTimer(m_hWndPaint, UITIMER_LAYEREDPAINT);
+        m_msg.layeredDirty = RECT{};
+    }
+    m_win.layered = layered;
+    m_win.layeredChanged = true;
+    // The back buffer's kind follows the mode.
+    m_msg.FreeOffscreen();
+    if (m_tree.root != nullptr) m_tree.root->NeedUpdate();
+    m_tree.updateNeeded = true;
+    Invalidate();
+}
+
+// ---- message dispatch ----
+
+bool CWindowManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
+    lRes = 0;
+    if (m_hWndPaint == nullptr) return false;
+
+    {
+        const std::vector<IMessageFilterUI*> filters = m_msg.filters;
+        for (IMessageFilterUI* filter : filters) {
+            bool handled = false;
+            const LRESULT result = filter->MessageHandler(uMsg, wParam, lParam, handled);
+            if (!handled) continue;
+            lRes = result;
+            switch (uMsg) {
+            case WM_MOUSEMOVE:
+            case WM_LBUTTONDOWN:
+            case WM_LBUTTONDBLCLK:
+            case WM_LBUTTONUP:
+            case WM_RBUTTONDOWN:
+            case WM_RBUTTONUP: {
+                m_tree.lastMousePos = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+                break;
+            }
+            case WM_CONTEXTMENU:
+            case WM_MOUSEWHEEL: {
+                POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+                ::ScreenToClient(m_hWndPaint, &pt);
+                m_tree.lastMousePos = pt;
+                break;
+            }
+            default:
+                break;
+            }
+            return true;
+        }
+    }
+
+    if (m_win.layered) {
+        switch (uMsg) {
+        case WM_NCCALCSIZE:
+        case WM_NCPAINT:
+            lRes = 0;
+            return true;
+        case WM_NCACTIVATE:
+            if (!::IsIconic(m_hWndPaint)) {
+                lRes = wParam == 0 ? TRUE : FALSE;
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+
+    switch (uMsg) {
+    case WM_COMMAND:
+    case WM_NOTIFY:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC: {
+        HWND child = nullptr;
+        if (uMsg == WM_COMMAND) {
+            child = reinterpret_cast<HWND>(lParam);
+        } else if (uMsg == WM_NOTIFY) {
+            auto* header = reinterpret_cast<NMHDR*>(lParam);
+            child = header ? header->hwndFrom : nullptr;
+        } else {
+            child = reinterpret_cast<HWND>(lParam);
+        }
+        if (child == nullptr || !::IsWindow(child)) return false;
+        lRes = ::SendMessageW(child, uMsg + UIMSG_REFLECT_OFFSET, wParam, lParam);
+        return true;
+    }
+    case WM_CLOSE: {
+        const POINT pt = m_tree.lastMousePos;
+        if (m_tree.hover != nullptr) {
+            CControlUI* hover = m_tree.hover;
+            DeliverEvent(hover, UIEVENT_MOUSELEAVE, 0, 0, pt, hover);
+        }
+        if (m_tree.pushed != nullptr) {
+            CControlUI* pushed = m_tree.pushed;
+            DeliverEvent(pushed, UIEVENT_BUTTONUP, 0, 0, pt, pushed);
+        }
+        SetFocus(nullptr, false);
+        if (::GetActiveWindow() == m_hWndPaint) {
+            HWND next = (::GetWindowLongPtrW(m_hWndPaint, GWL_STYLE) & WS_CHILD) != 0 ? ::GetParent(m_hWndPaint)
+                                                                                     : ::GetWindow(m_hWndPaint, GW_OWNER);
+            if (next != nullptr) ::SetFocus(next);
+        }
+        if (m_msg.tooltip != nullptr) {
+            ::DestroyWindow(m_msg.tooltip);
+            m_msg.tooltip = nullptr;
+        }
+        return false;
+    }
+    case WM_DESTROY:
+        // Nothing paints into a dying window; its DC and timer go with it.
+        if (m_win.layered) ::KillTimer(m_hWndPaint, UITIMER_LAYEREDPAINT);
+        m_msg.FreeOffscreen();
+        freeDib(m_msg.maskDc, m_msg.maskBmp, m_msg.maskOld, m_msg.maskBits);
+        m_msg.maskSize = SIZE{};
+        if (m_msg.tooltip != nullptr) {
+            ::DestroyWindow(m_msg.tooltip);
+            m_msg.tooltip = nullptr;
+        }
+        if (m_hDcPaint != nullptr) {
+            ::ReleaseDC(m_hWndPaint, m_hDcPaint);
+            m_hDcPaint = nullptr;
+        }
+        return false;
+    case WM_ERASEBKGND:
+        lRes = 1;
+        return true;
+    case WM_PAINT:
+        return OnPaintMessage(nullptr, 0);
+    case WM_PRINTCLIENT:
+        if (m_tree.root == nullptr) return false;
+        return OnPaintMessage(reinterpret_cast<HDC>(wParam), static_cast<UINT>(lParam));
+    case WM_SIZE: {
+        if (m_tree.focus != nullptr) {
+            CControlUI* focus = m_tree.focus;
+            DeliverEvent(focus, UIEVENT_WINDOWSIZE, wParam, lParam, m_tree.lastMousePos, focus);
+        }
+        if (m_tree.root != nullptr) m_tree.root->NeedUpdate();
+        m_tree.updateNeeded = true;
+        if (m_win.layered) Invalidate();
+        return true;
+    }
+    case WM_GETMINMAXINFO: {
+        auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+        if (m_win.minInfo.cx > 0) info->ptMinTrackSize.x = m_win.minInfo.cx;
+        if (m_win.minInfo.cy > 0) info->ptMinTrackSize.y = m_win.minInfo.cy;
+        if (m_win.maxInfo.cx > 0) info->ptMaxTrackSize.x = m_win.maxInfo.cx;
+        if (m_win.maxInfo.cy > 0) info->ptMaxTrackSize.y = m_win.maxInfo.cy;
+        return false;
+    }
+    case WM_MOUSEACTIVATE:
+        if (m_win.noActivate) {
+            lRes = MA_NOACTIVATE;
+            return true;
+        }
+        return false;
+    case WM_TIMER:
+        if (wParam == UITIMER_LAYEREDPAINT) {
+            if (m_win.layered && !::IsRectEmpty(&m_msg.layeredDirty) && ::IsWindowVisible(m_hWndPaint) &&
+                !::IsIconic(m_hWndPaint)) {
+                OnPaintMessage(nullptr, 0);
+            }
+            return true;
+        }
+        DispatchTimer(wParam);
+        return true;
+    case UIMSG_ASYNCNOTIFY:
+        DeliverQueuedWork();
+        return true;
+    default:
+        break;
+    }
+    return HandleInputMessage(uMsg, wParam, lParam, lRes);
+}
+
+// ---- painting ----
+
+void CWindowManagerUI::UpdateLayout() {
+    RECT rcClient{};
+    ::GetClientRect(m_hWndPaint, &rcClient);
+    if (::IsRectEmpty(&rcClient)) return;
+    m_tree.updateNeeded = false;
+    if (m_tree.root->IsUpdateNeeded()) {
+        // The back buffers are sized to the client area.
+        m_msg.FreeOffscreen();
+        freeDib(m_msg.maskDc, m_msg.maskBmp, m_msg.maskOld, m_msg.maskBits);
+        m_msg.maskSize = SIZE{};
+        m_tree.root->SetPos(rcClient, true);
+    } else {
+        std::vector<CControlUI*> dirty;
+        m_tree.root->FindControl(&collectUpdate, &dirty, UIFIND_VISIBLE | UIFIND_ME_FIRST | UIFIND_UPDATETEST);
+        for (CControlUI* control : dirty) {
+            if (control->IsFloat()) {
+                control->SetPos(control->GetRelativePos(), true);
+            } else {
+                control->SetPos(control->GetPos(), true);
+            }
+        }
+    }
+}
+
+bool CWindowManagerUI::OnPaintMessage(HDC printDc, UINT printFlags) {
+    if (printDc != nullptr) {
+        RECT rcClient{};
+        ::GetClientRect(m_hWndPaint, &rcClient);
+        m_tree.root->DoPaint(printDc, rcClient, nullptr);
+        if ((printFlags & PRF_CHILDREN) != 0) {
+            std::pair<HWND, HDC> target{m_hWndPaint, printDc};
+            ::EnumChildWindows(m_hWndPaint, &printChild, reinterpret_cast<LPARAM>(&target));
+        }
+        return true;
+    }
+    if (m_tree.root == nullptr) {
+        PAINTSTRUCT ps{};
+        ::BeginPaint(m_hWndPaint, &ps);
+        ::EndPaint(m_hWndPaint, &ps);
+        return true;
+    }
+    if (m_msg.painting) return true;
+
+    RECT rcClient{};
+    ::GetClientRect(m_hWndPaint, &rcClient);
+    RECT rcPaint{};
+    if (m_win.layered) {
+        rcPaint = m_msg.layeredDirty;
+        if (m_tree.updateNeeded) rcPaint = rcClient;
+        if (::IsRectEmpty(&rcPaint)) {
+            PAINTSTRUCT ps{};
+            ::BeginPaint(m_hWndPaint, &ps);
+            ::EndPaint(m_hWndPaint, &ps);
+            return true;
+        }
+    } else if (!::GetUpdateRect(m_hWndPaint, &rcPaint, FALSE)) {
+        // Still validated, or an internal paint request would come back forever.
+        PAINTSTRUCT ps{};
+        ::BeginPaint(m_hWndPaint, &ps);
+        ::EndPaint(m_hWndPaint, &ps);
+        return true;
+    }
+
+    if (m_tree.focusNeeded) SetNextTabControl();
+
+    if (m_tree.updateNeeded) {
+        UpdateLayout();
+        if (m_tree.firstLayout) {
+            m_tree.firstLayout = false;
+            SendNotify(m_tree.root, DUI_MSGTYPE_WINDOWINIT, 0, 0, false);
+            if (m_hWndPaint == nullptr || m_tree.root == nullptr) return true;  // the window went away meanwhile
+            if (m_win.layered && m_win.layeredChanged) {
+                Invalidate();
+                ::ValidateRect(m_hWndPaint, nullptr);
+                return true;
+            }
+        }
+    }
+    if (!::IntersectRect(&rcPaint, &rcPaint, &rcClient)) {
+        m_msg.layeredDirty = RECT{};
+        PAINTSTRUCT ps{};
+        ::BeginPaint(m_hWndPaint, &ps);
+        ::EndPaint(m_hWndPaint, &ps);
+        return true;
+    }
+    m_msg.layeredDirty = RECT{};
+
+    const SIZE clientSize{rcClient.right - rcClient.left, rcClient.bottom - rcClient.top};
+    if (m_msg.offscreenDc != nullptr &&
+        (m_msg.offscreenSize.cx != clientSize.cx || m_msg.offscreenSize.cy != clientSize.cy)) {
+        m_msg.FreeOffscreen();
+    }
+    if (m_msg.offscreenPaint && m_msg.offscreenDc == nullptr) {
+        bool made = false;
+        if (m_win.layered) {
+            made = createDib(m_hDcPaint, clientSize, m_msg.offscreenDc, m_msg.offscreenBmp, m_msg.offscreenOld,
+                             m_msg.offscreenBits);
+        } else {
+            m_msg.offscreenDc = ::CreateCompatibleDC(m_hDcPaint);
+            m_msg.offscreenBmp = ::CreateCompatibleBitmap(m_hDcPaint, clientSize.cx, clientSize.cy);
+            made = m_msg.offscreenDc != nullptr && m_msg.offscreenBmp != nullptr;
+            if (made) {
+                m_msg.offscreenOld = ::SelectObject(m_msg.offscreenDc, m_msg.offscreenBmp);
+            } else {
+                m_msg.FreeOffscreen();
+            }
+        }
+        if (made) {
+            m_msg.offscreenSize = clientSize;
+        } else {
+            common::writeLog("CWindowManagerUI::OnPaintMessage", __LINE__, L"back buffer failed, err=%u",
+                             ::GetLastError());
+        }
+    }
+
+    PAINTSTRUCT ps{};
+    ::BeginPaint(m_hWndPaint, &ps);
+    m_msg.painting = true;
+    const bool buffered = m_msg.offscreenDc != nullptr;
+    HDC target = buffered ? m_msg.offscreenDc : ps.hdc;
+    const int saved = ::SaveDC(target);
+
+    if (buffered && m_win.layered && m_win.layeredImage.sDrawString.IsEmpty() && m_msg.offscreenBits != nullptr) {
+        RECT r = rcPaint;
+        if (clampToSize(r, m_msg.offscreenSize)) {
+            for (LONG y = r.top; y < r.bottom; ++y) {
+                BYTE* row = m_msg.offscreenBits + (static_cast<size_t>(y) * m_msg.offscreenSize.cx + r.left) * 4;
+                std::memset(row, 0, static_cast<size_t>(r.right - r.left) * 4);
+            }
+        }
+    }
+
+    m_tree.root->DoPaint(target, rcPaint, nullptr);
+    if (buffered) {
+        for (const auto& entry : m_msg.nativeWindows) {
+            HWND child = entry.first;
+            if (!::IsWindow(child) || !::IsWindowVisible(child)) continue;
+            RECT rcChild{};
+            ::GetWindowRect(child, &rcChild);
+            ::MapWindowPoints(nullptr, m_hWndPaint, reinterpret_cast<POINT*>(&rcChild), 2);
+            POINT old{};
+            ::SetWindowOrgEx(target, -rcChild.left, -rcChild.top, &old);
+            ::SendMessageW(child, WM_PRINT, reinterpret_cast<WPARAM>(target),
+                           PRF_CHECKVISIBLE | PRF_CHILDREN | PRF_CLIENT | PRF_OWNED);
+            ::SetWindowOrgEx(target, old.x, old.y, nullptr);
+        }
+    }
+    {
+        const std::vector<CControlUI*> postPaint = m_msg.postPaint;
+        for (CControlUI* control : postPaint) {
+            if (std::find(m_msg.postPaint.begin(), m_msg.postPaint.end(), control) == m_msg.postPaint.end()) continue;
+            control->DoPostPaint(target, rcPaint);
+        }
+    }
+    ::RestoreDC(target, saved);
+
+    if (buffered && m_win.layered) {
+        PaintLayered(rcPaint, rcClient);
+    } else if (buffered) {
+        ::BitBlt(ps.hdc, rcPaint.left, rcPaint.top, rcPaint.right - rcPaint.left, rcPaint.bottom - rcPaint.top,
+                 m_msg.offscreenDc, rcPaint.left, rcPaint.top, SRCCOPY);
+    }
+    if (m_win.showDirty && !m_win.layered) {
+        HGDIOBJ oldPen = ::SelectObject(ps.hdc, GetUpdateRectPen());
+        HGDIOBJ oldBrush = ::SelectObject(ps.hdc, ::GetStockObject(HOLLOW_BRUSH));
+        ::Rectangle(ps.hdc, rcPaint.left, rcPaint.top, rcPaint.right, rcPaint.bottom);
+        ::SelectObject(ps.hdc, oldPen);
+        ::SelectObject(ps.hdc, oldBrush);
+    }
+    ::EndPaint(m_hWndPaint, &ps);
+    m_msg.painting = false;
+    m_win.layeredChanged = false;
+    if (m_tree.updateNeeded) Invalidate();
+    return true;
+}
+
+void CWindowManagerUI::PaintLayered(const RECT& rcPaint, const RECT& rcClient) {
+    const SIZE size = m_msg.offscreenSize;
+    if (!m_win.layeredImage.sDrawString.IsEmpty()) {
+        if (m_msg.maskDc != nullptr && (m_msg.maskSize.cx != size.cx || m_msg.maskSize.cy != size.cy)) {
+            freeDib(m_msg.maskDc, m_msg.maskBmp, m_msg.maskOld, m_msg.maskBits);
+        }
+        bool redraw = m_win.layeredChanged;
+        if (m_msg.maskDc == nullptr) {
+            if (createDib(m_hDcPaint, size, m_msg.maskDc, m_msg.maskBmp, m_msg.maskOld, m_msg.maskBits)) {
+                m_msg.maskSize = size;
+                redraw = true;
+            }
+        }
+        if (m_msg.maskDc != nullptr && redraw) {
+            std::memset(m_msg.maskBits, 0, static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy) * 4);
+            CRenderHelper::DrawImageInfo(m_msg.maskDc, this, rcClient, rcClient, m_win.layeredImage);
+        }
+        if (m_msg.maskBits != nullptr) {
+            RECT r = rcPaint;
+            if (clampToSize(r, size)) {
+                for (LONG y = r.top; y < r.bottom; ++y) {
+                    const size_t offset = (static_cast<size_t>(y) * size.cx + r.left) * 4;
+                    BYTE* dst = m_msg.offscreenBits + offset;
+                    const BYTE* mask = m_msg.maskBits + offset;
+                    for (LONG x = r.left; x < r.right; ++x, dst += 4, mask += 4) {
+                        const unsigned alpha = mask[3];
+                        // Most of a window is either fully inside or fully outside its shape.
+                        if (alpha == 255) {
+                            dst[3] = 255;
+                            continue;
+                        }
+                        if (alpha == 0) {
+                            dst[0] = dst[1] = dst[2] = dst[3] = 0;
+                            continue;
+                        }
+                        dst[0] = static_cast<BYTE>(dst[0] * alpha / 255);
+                        dst[1] = static_cast<BYTE>(dst[1] * alpha / 255);
+                        dst[2] = static_cast<BYTE>(dst[2] * alpha / 255);
+                        dst[3] = static_cast<BYTE>(alpha);
+                    }
+                }
+            }
+        }
+    }
+    auto update = updateLayeredWindowFn();
+    if (update == nullptr) return;
+    RECT rcWindow{};
+    ::GetWindowRect(m_hWndPaint, &rcWindow);
+    POINT ptDst{rcWindow.left, rcWindow.top};
+    SIZE sizeWnd{rcWindow.right - rcWindow.left, rcWindow.bottom - rcWindow.top};
+    POINT ptSrc{0, 0};
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, m_win.layeredOpacity, AC_SRC_ALPHA};
+    if (!update(m_hWndPaint, m_hDcPaint, &ptDst, &sizeWnd, m_msg.offscreenDc, &ptSrc, 0, &blend, ULW_ALPHA)) {
+        common::writeLog("CWindowManagerUI::PaintLayered", __LINE__, L"UpdateLayeredWindow failed, err=%u",
+                         ::GetLastError());
+    }
+}
+
+// ---- the message loop ----
+
+void CWindowManagerUI::MessageLoop() {
+    MSG msg{};
+    while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (!CWindowManagerUI::TranslateMessage(&msg)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+    }
+}
+
+bool CWindowManagerUI::TranslateMessage(const MSG* msg) {
+    if (msg == nullptr || msg->hwnd == nullptr) return false;
+    const bool child = (::GetWindowLongPtrW(msg->hwnd, GWL_STYLE) & WS_CHILD) != 0;
+    if (child) {
+        const std::vector<CWindowManagerUI*> managers = managerList();
+        for (auto it = managers.rbegin(); it != managers.rend(); ++it) {
+            CWindowManagerUI* manager = *it;
+            if (std::find(managerList().begin(), managerList().end(), manager) == managerList().end()) continue;
+            HWND owner = manager->GetPaintWindow();
+            if (owner == nullptr) continue;
+            if (owner != msg->hwnd && !::IsChild(owner, msg->hwnd)) continue;
+            MSG copy = *msg;
+            if (manager->TranslateAccelerator(&copy)) return true;
+            LRESULT ignored = 0;
+            manager->PreMessageHandler(copy.message, copy.wParam, copy.lParam, ignored);
+        }
+        return false;
+    }
+    for (CWindowManagerUI* manager : managerList()) {
+        if (manager->GetPaintWindow() != msg->hwnd) continue;
+        MSG copy = *msg;
+        if (manager->TranslateAccelerator(&copy)) return true;
+        WPARAM wParam = copy.wParam;
+        if ((copy.message == WM_KEYDOWN || copy.message == WM_KEYUP) && wParam == VK_PROCESSKEY) {
+            wParam = ::ImmGetVirtualKey(copy.hwnd);
+        }
+        LRESULT result = 0;
+        return manager->PreMessageHandler(copy.message, wParam, copy.lParam, result);
+    }
+    return false;
+}
+
+}  // namespace ui
