@@ -3,7 +3,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-testdir=$(scripts/build.sh | tail -n1)
+scripts/build.sh
+testdir=build/$(scripts/test-arch)-testbed
 for exe in "$testdir"/bench/*.exe; do
   echo "== $(basename "$exe")"
   scripts/wine-run "$exe"

@@ -2,7 +2,6 @@
 # build.sh: installs what is missing, builds the dependencies and the project.
 #   build/i686-production   the shipped installer (32-bit, production services)
 #   build/ARCH-testbed      tests, benchmarks and the installer against the local testbed
-# Prints the test build's folder on its last line.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -26,4 +25,3 @@ cmake --build build/i686-production --target downloader
 testdir=build/$arch-testbed
 configure "$testdir" "$arch" testbed ON
 cmake --build "$testdir"
-echo "$testdir"

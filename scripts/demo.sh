@@ -6,7 +6,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-testdir=$(scripts/build.sh | tail -n1)
+scripts/build.sh
+testdir=build/$(scripts/test-arch)-testbed
 arch=$(scripts/test-arch)
 bits=64; [ "$arch" = i686 ] && bits=32
 scripts/wine-run --prepare "$bits"

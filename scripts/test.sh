@@ -3,7 +3,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-testdir=$(scripts/build.sh | tail -n1)
+scripts/build.sh
+testdir=build/$(scripts/test-arch)-testbed
 arch=$(scripts/test-arch)
 echo "testing the $arch build in $testdir"
 bits=64; [ "$arch" = i686 ] && bits=32
