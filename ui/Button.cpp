@@ -261,16 +261,7 @@ void CButtonUI::PaintForeAndBadge(HDC hDC, TDrawInfo& foreImage) {
 }
 
 void CButtonUI::PaintStatusImage(HDC hDC) {
-    if (IsFocused()) {
-        m_uButtonState |= UISTATE_FOCUSED;
-    } else {
-        m_uButtonState &= ~UISTATE_FOCUSED;
-    }
-    if (!IsEnabled()) {
-        m_uButtonState |= UISTATE_DISABLED;
-    } else {
-        m_uButtonState &= ~UISTATE_DISABLED;
-    }
+    m_uButtonState = RefreshStateBits(m_uButtonState);
     if (PaintButtonImages(hDC, false)) return;
     PaintForeAndBadge(hDC, m_diFore);
 }

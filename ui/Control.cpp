@@ -580,4 +580,9 @@ bool CControlUI::DrawImage(HDC hDC, TDrawInfo& info) {
     return CRenderHelper::DrawImageInfo(hDC, m_pManager, m_rcItem, m_rcPaint, info);
 }
 
+UINT CControlUI::RefreshStateBits(UINT state) const {
+    state = IsFocused() ? state | UISTATE_FOCUSED : state & ~UISTATE_FOCUSED;
+    return IsEnabled() ? state & ~UISTATE_DISABLED : state | UISTATE_DISABLED;
+}
+
 }  // namespace ui

@@ -197,6 +197,10 @@ public:
     CEventSource OnPaint;
 
 protected:
+    // state with its focused and disabled bits set from IsFocused and IsEnabled, as
+    // they stand when a state image is chosen.
+    UINT RefreshStateBits(UINT state) const;
+
     CWindowManagerUI* m_pManager = nullptr;
     CControlUI* m_pParent = nullptr;
     CControlUI* m_pCover = nullptr;

@@ -204,15 +204,8 @@ private:
         RECT rc{};
         ::GetWindowRect(m_hWnd, &rc);
         ::MapWindowPoints(nullptr, manager->GetPaintWindow(), reinterpret_cast<POINT*>(&rc), 2);
-        BITMAPINFO bmi{};
-        bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        bmi.bmiHeader.biWidth = rc.right - rc.left;
-        bmi.bmiHeader.biHeight = -(rc.bottom - rc.top);
-        bmi.bmiHeader.biPlanes = 1;
-        bmi.bmiHeader.biBitCount = 32;
-        bmi.bmiHeader.biCompression = BI_RGB;
         void* bits = nullptr;
-        HBITMAP bitmap = ::CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HBITMAP bitmap = CRenderHelper::CreateDib32(nullptr, rc.right - rc.left, rc.bottom - rc.top, &bits);
         if (bitmap == nullptr) return nullptr;
         HDC memory = ::CreateCompatibleDC(nullptr);
         HGDIOBJ old = ::SelectObject(memory, bitmap);
@@ -483,16 +476,7 @@ SIZE CEditUI::EstimateSize(SIZE available) {
 }
 
 void CEditUI::PaintStatusImage(HDC hDC) {
-    if (IsFocused()) {
-        m_uButtonState |= UISTATE_FOCUSED;
-    } else {
-        m_uButtonState &= ~UISTATE_FOCUSED;
-    }
-    if (!IsEnabled()) {
-        m_uButtonState |= UISTATE_DISABLED;
-    } else {
-        m_uButtonState &= ~UISTATE_DISABLED;
-    }
+    m_uButtonState = RefreshStateBits(m_uButtonState);
     auto draw = [&](TDrawInfo& info) { return !info.sDrawString.IsEmpty() && DrawImage(hDC, info); };
     auto quarter = [&](int index) {
         return !m_diStandard.sDrawString.IsEmpty() &&

@@ -147,16 +147,7 @@ SIZE COptionUI::EstimateSize(SIZE available) {
 }
 
 void COptionUI::PaintStatusImage(HDC hDC) {
-    if (IsFocused()) {
-        m_uButtonState |= UISTATE_FOCUSED;
-    } else {
-        m_uButtonState &= ~UISTATE_FOCUSED;
-    }
-    if (!IsEnabled()) {
-        m_uButtonState |= UISTATE_DISABLED;
-    } else {
-        m_uButtonState &= ~UISTATE_DISABLED;
-    }
+    m_uButtonState = RefreshStateBits(m_uButtonState);
     auto draw = [&](TDrawInfo& info) { return !info.sDrawString.IsEmpty() && DrawImage(hDC, info); };
     if (m_bSelected) {
         bool drawn = false;

@@ -51,16 +51,8 @@ class DibCanvas {
 public:
     DibCanvas(HDC reference, int width, int height) {
         if (width <= 0 || height <= 0) return;
-        BITMAPINFO bmi{};
-        bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        bmi.bmiHeader.biWidth = width;
-        bmi.bmiHeader.biHeight = -height;
-        bmi.bmiHeader.biPlanes = 1;
-        bmi.bmiHeader.biBitCount = 32;
-        bmi.bmiHeader.biCompression = BI_RGB;
-        bmi.bmiHeader.biSizeImage = static_cast<DWORD>(width * height * 4);
         void* bits = nullptr;
-        bitmap_ = ::CreateDIBSection(reference, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        bitmap_ = CRenderHelper::CreateDib32(reference, width, height, &bits);
         if (bitmap_ == nullptr) return;
         dc_ = ::CreateCompatibleDC(reference);
         if (dc_ == nullptr) return;
@@ -378,15 +370,8 @@ void CRenderHelper::DrawColor(HDC hDC, const RECT& rc, DWORD color) {
     }
     // One pixel stretched over the rectangle. Blending expects premultiplied pixels,
     // so the colour is scaled by its alpha first.
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = 1;
-    bmi.bmiHeader.biHeight = -1;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP pixel = ::CreateDIBSection(hDC, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP pixel = CreateDib32(hDC, 1, 1, &bits);
     if (pixel == nullptr) return;
     BYTE* p = static_cast<BYTE*>(bits);
     p[0] = static_cast<BYTE>((color & 0xFF) * alpha / 255);
@@ -536,15 +521,8 @@ void CRenderHelper::GenerateRoundClip(HDC hDC, const RECT& rc, const RECT& rcIte
 HBITMAP CRenderHelper::GenerateBitmap(CWindowManagerUI* manager, CControlUI* control, const RECT& rc) {
     if (control == nullptr || Width(rc) <= 0 || Height(rc) <= 0) return nullptr;
     HDC reference = manager != nullptr ? manager->GetPaintDC() : nullptr;
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = Width(rc);
-    bmi.bmiHeader.biHeight = -Height(rc);
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP bitmap = ::CreateDIBSection(reference, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP bitmap = CreateDib32(reference, Width(rc), Height(rc), &bits);
     if (bitmap == nullptr) return nullptr;
     HDC dc = ::CreateCompatibleDC(reference);
     if (dc == nullptr) {
@@ -557,6 +535,17 @@ HBITMAP CRenderHelper::GenerateBitmap(CWindowManagerUI* manager, CControlUI* con
     ::SelectObject(dc, old);
     ::DeleteDC(dc);
     return bitmap;
+}
+
+HBITMAP CRenderHelper::CreateDib32(HDC reference, int width, int height, void** bits) {
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = width;
+    bmi.bmiHeader.biHeight = -height;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    return ::CreateDIBSection(reference, &bmi, DIB_RGB_COLORS, bits, nullptr, 0);
 }
 
 }  // namespace ui

@@ -65,6 +65,10 @@ public:
     // Paints a control into a new 32-bit bitmap of the rectangle's size (the caller
     // deletes it); null on failure.
     static HBITMAP GenerateBitmap(CWindowManagerUI* manager, CControlUI* control, const RECT& rc);
+    // A 32-bit top-down DIB section (row 0 at the top, bytes B, G, R, A) compatible
+    // with the reference DC (may be null); bits receives its pixels. Null on
+    // failure; the caller deletes it.
+    static HBITMAP CreateDib32(HDC reference, int width, int height, void** bits);
 };
 
 }  // namespace ui

@@ -9,6 +9,7 @@
 
 #include <stb/stb_image.h>
 
+#include "ui/RenderHelper.h"
 #include "ui/SharedResources.h"
 #include "ui/WindowManager.h"
 
@@ -76,16 +77,8 @@ bool convertPixels(const BYTE* rgba, size_t pixels, DWORD mask, BYTE* out) {
 }
 
 TImageInfo* makeImage(const BYTE* rgba, int width, int height, DWORD mask) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    info.bmiHeader.biSizeImage = static_cast<DWORD>(width) * static_cast<DWORD>(height) * 4;
     void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP bitmap = CRenderHelper::CreateDib32(nullptr, width, height, &bits);
     if (bitmap == nullptr || bits == nullptr) {
         if (bitmap != nullptr) DeleteObject(bitmap);
         return nullptr;

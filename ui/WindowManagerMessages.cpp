@@ -39,15 +39,8 @@ bool removeItem(std::vector<T*>& list, T* item) {
 
 // A 32-bit top-down DIB section selected into a fresh memory DC.
 bool createDib(HDC reference, SIZE size, HDC& dc, HBITMAP& bmp, HGDIOBJ& old, BYTE*& bits) {
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = size.cx;
-    bmi.bmiHeader.biHeight = -size.cy;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
     void* pixels = nullptr;
-    bmp = ::CreateDIBSection(reference, &bmi, DIB_RGB_COLORS, &pixels, nullptr, 0);
+    bmp = CRenderHelper::CreateDib32(reference, size.cx, size.cy, &pixels);
     if (bmp == nullptr) return false;
     dc = ::CreateCompatibleDC(reference);
     if (dc == nullptr) {

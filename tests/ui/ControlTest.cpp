@@ -8,6 +8,7 @@
 #include "ui/BasicControls.h"
 #include "ui/Container.h"
 #include "ui/DialogBuilder.h"
+#include "ui/RenderHelper.h"
 #include "ui/TabLayout.h"
 #include "ui/WindowManager.h"
 
@@ -252,15 +253,8 @@ namespace {
 class Canvas {
 public:
     Canvas(int width, int height) : width_(width) {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
         dc_ = CreateCompatibleDC(nullptr);
-        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
+        bitmap_ = CRenderHelper::CreateDib32(dc_, width, height, reinterpret_cast<void**>(&bits_));
         old_ = SelectObject(dc_, bitmap_);
     }
     ~Canvas() {

@@ -3,18 +3,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "ui/RenderHelper.h"
+
 namespace uitest {
 
 DrawCanvas::DrawCanvas(int width, int height, COLORREF fill) : width_(width), height_(height) {
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = width;
-    bmi.bmiHeader.biHeight = -height;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    bitmap_ = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bitmap_ = ui::CRenderHelper::CreateDib32(nullptr, width, height, &bits);
     bits_ = static_cast<uint8_t*>(bits);
     dc_ = CreateCompatibleDC(nullptr);
     old_ = SelectObject(dc_, bitmap_);

@@ -16,15 +16,8 @@ namespace {
 
 // A premultiplied 32-bit DIB section filled by a function of the pixel position.
 HBITMAP MakeImage(int width, int height, const std::function<DWORD(int, int)>& argb) {
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = width;
-    bmi.bmiHeader.biHeight = -height;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP bitmap = CRenderHelper::CreateDib32(nullptr, width, height, &bits);
     auto* p = static_cast<BYTE*>(bits);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x, p += 4) {

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <new>
 
+#include "ui/RenderHelper.h"
+
 namespace uitest {
 
 namespace {
@@ -152,14 +154,8 @@ std::vector<DWORD> grabWindow(HWND hWnd, int& width, int& height) {
     std::vector<DWORD> pixels(static_cast<size_t>(width) * height);
     HDC screen = ::GetDC(nullptr);
     HDC mem = ::CreateCompatibleDC(screen);
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = width;
-    bmi.bmiHeader.biHeight = -height;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
-    HBITMAP bmp = ::CreateDIBSection(screen, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP bmp = ui::CRenderHelper::CreateDib32(screen, width, height, &bits);
     HGDIOBJ old = ::SelectObject(mem, bmp);
     ::BitBlt(mem, 0, 0, width, height, screen, rc.left, rc.top, SRCCOPY);
     ::GdiFlush();
