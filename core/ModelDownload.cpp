@@ -109,7 +109,9 @@ void QMDownloaderModel::realDownloadPlayer() {
     }
     // A finished worker still holds its thread; a new download needs it released.
     if (downloadWorker_.hasThread()) downloadWorker_.stop(1000);
-    if (!downloadWorker_.start(makeMemberFuncRunable(this, &QMDownloaderModel::_threadDownloadPlayerByIE))) {
+    Runable* task = makeMemberFuncRunable(this, &QMDownloaderModel::_threadDownloadPlayerByIE);
+    if (!downloadWorker_.start(task)) {
+        task->release();  // a refused task stays with the caller
         common::writeLog("QMDownloaderModel::realDownloadPlayer", __LINE__, L"download worker not started");
     }
 }

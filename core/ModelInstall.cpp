@@ -41,7 +41,9 @@ std::wstring QMDownloaderModel::installArguments() const {
 void QMDownloaderModel::startInstallPlayer() {
     downloadState_ = 2;
     if (installWorker_.hasThread()) installWorker_.stop(1000);
-    if (!installWorker_.start(makeMemberFuncRunable(this, &QMDownloaderModel::_threadInstallPlayer))) {
+    Runable* task = makeMemberFuncRunable(this, &QMDownloaderModel::_threadInstallPlayer);
+    if (!installWorker_.start(task)) {
+        task->release();  // a refused task stays with the caller
         common::writeLog("QMDownloaderModel::startInstallPlayer", __LINE__, L"install worker not started");
     }
 }

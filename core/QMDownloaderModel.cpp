@@ -30,7 +30,9 @@ void QMDownloaderModel::init(const wchar_t* commandLine) {
 void QMDownloaderModel::startBackgroundWork() {
     analytics_.calcPCID();
     ZKReporter::instance().init(openid_, analytics_.pcid());
-    if (!configWorker_.start(makeMemberFuncRunable(this, &QMDownloaderModel::_threadGetPlayerUrl))) {
+    Runable* task = makeMemberFuncRunable(this, &QMDownloaderModel::_threadGetPlayerUrl);
+    if (!configWorker_.start(task)) {
+        task->release();  // a refused task stays with the caller
         common::writeLog("QMDownloaderModel::init", __LINE__, L"configuration worker not started");
     }
 }
