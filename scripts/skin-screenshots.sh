@@ -21,6 +21,11 @@ mkdir -p "$out"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
+# A private copy, so that a rebuild of the build dir during the run does not pull the
+# program from under it.
+cp "$shot" "$tmp/skin_shot.exe"
+shot=$tmp/skin_shot.exe
+
 "$root/scripts/wine-run" --prepare "$("$root/scripts/wine-run" --bits "$shot")" >/dev/null
 
 # capture MARKUP LANG PNG [PAGE]
