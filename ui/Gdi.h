@@ -48,9 +48,16 @@ using OwnedFont = GdiObject<HFONT>;
 // A memory DC of one owner, deleted when the owner goes.
 class OwnedMemoryDC {
 public:
+    OwnedMemoryDC() = default;
     explicit OwnedMemoryDC(HDC reference) : dc_(::CreateCompatibleDC(reference)) {}
     ~OwnedMemoryDC() {
         if (dc_ != nullptr) ::DeleteDC(dc_);
+    }
+    // A DC compatible with the reference (null: the screen), replacing any held one.
+    HDC create(HDC reference) {
+        if (dc_ != nullptr) ::DeleteDC(dc_);
+        dc_ = ::CreateCompatibleDC(reference);
+        return dc_;
     }
     OwnedMemoryDC(const OwnedMemoryDC&) = delete;
     OwnedMemoryDC& operator=(const OwnedMemoryDC&) = delete;
@@ -58,7 +65,7 @@ public:
     explicit operator bool() const { return dc_ != nullptr; }
 
 private:
-    HDC dc_;
+    HDC dc_ = nullptr;
 };
 
 // Selects an object into a DC for the lifetime of the guard.

@@ -3,6 +3,7 @@
 #include "ui/RenderHelper.h"
 
 #include <cwchar>
+#include <utility>
 #include <vector>
 
 #include "ui/Control.h"
@@ -163,9 +164,7 @@ bool DrawLoaded(HDC hDC, const RECT& rcItem, const RECT& rcPaint, const TDrawInf
 }  // namespace
 
 CRenderClip::~CRenderClip() {
-    if (hDC != nullptr) ::SelectClipRgn(hDC, hOldRgn);
-    if (hOldRgn != nullptr) ::DeleteObject(hOldRgn);
-    if (hRgn != nullptr) ::DeleteObject(hRgn);
+    if (hDC != nullptr) ::SelectClipRgn(hDC, hOldRgn.get());
 }
 
 bool CRenderHelper::ParseDrawString(const wchar_t* text, TDrawInfo& info) {
@@ -453,12 +452,9 @@ RECT ToDevice(HDC hDC, const RECT& rc) {
 
 // Keeps the DC's current clip (none: nothing to restore but "no clip").
 void SaveClip(HDC hDC, CRenderClip& clip) {
-    HRGN old = ::CreateRectRgn(0, 0, 0, 0);
-    if (old != nullptr && ::GetClipRgn(hDC, old) != 1) {
-        ::DeleteObject(old);
-        old = nullptr;
-    }
-    clip.hOldRgn = old;
+    OwnedRegion old(::CreateRectRgn(0, 0, 0, 0));
+    if (old && ::GetClipRgn(hDC, old.get()) != 1) old.reset();
+    clip.hOldRgn = std::move(old);
     clip.hDC = hDC;
 }
 
@@ -467,8 +463,8 @@ void SaveClip(HDC hDC, CRenderClip& clip) {
 void CRenderHelper::GenerateClip(HDC hDC, const RECT& rc, CRenderClip& clip) {
     SaveClip(hDC, clip);
     const RECT device = ToDevice(hDC, rc);
-    clip.hRgn = ::CreateRectRgnIndirect(&device);
-    ::ExtSelectClipRgn(hDC, clip.hRgn, RGN_AND);
+    clip.hRgn.reset(::CreateRectRgnIndirect(&device));
+    ::ExtSelectClipRgn(hDC, clip.hRgn.get(), RGN_AND);
     clip.rcItem = rc;
 }
 
@@ -477,10 +473,10 @@ void CRenderHelper::GenerateRoundClip(HDC hDC, const RECT& rc, const RECT& rcIte
     SaveClip(hDC, clip);
     const RECT device = ToDevice(hDC, rc);
     const RECT item = ToDevice(hDC, rcItem);
-    clip.hRgn = ::CreateRectRgnIndirect(&device);
+    clip.hRgn.reset(::CreateRectRgnIndirect(&device));
     OwnedRegion round(::CreateRoundRectRgn(item.left, item.top, item.right + 1, item.bottom + 1, width, height));
-    ::CombineRgn(clip.hRgn, clip.hRgn, round.get(), RGN_AND);
-    ::ExtSelectClipRgn(hDC, clip.hRgn, RGN_AND);
+    ::CombineRgn(clip.hRgn.get(), clip.hRgn.get(), round.get(), RGN_AND);
+    ::ExtSelectClipRgn(hDC, clip.hRgn.get(), RGN_AND);
     clip.rcItem = rc;
 }
 

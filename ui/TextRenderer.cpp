@@ -29,18 +29,15 @@ HFONT FontOf(CWindowManagerUI* manager, int id) {
 // the manager's own fonts are used as they are and never deleted here.
 class FontCache {
 public:
-    ~FontCache() {
-        for (auto& entry : created_) ::DeleteObject(entry.second);
-    }
     HFONT Get(const LOGFONTW& lf) {
         const std::wstring key = Key(lf);
         auto known = known_.find(key);
         if (known != known_.end()) return known->second;
         auto found = created_.find(key);
-        if (found != created_.end()) return found->second;
+        if (found != created_.end()) return found->second.get();
         HFONT font = ::CreateFontIndirectW(&lf);
         if (font == nullptr) return nullptr;
-        created_[key] = font;
+        created_[key] = OwnedFont(font);
         return font;
     }
     // A font that already exists answers for its own description.
@@ -59,7 +56,7 @@ private:
         return std::wstring(head) + lf.lfFaceName;
     }
     std::map<std::wstring, HFONT> known_;
-    std::map<std::wstring, HFONT> created_;
+    std::map<std::wstring, OwnedFont> created_;
 };
 
 enum VAlign { kBottom, kCenter, kTop };
