@@ -1,10 +1,10 @@
 // Getting the emulator's full installer: one already on disk when its signature holds,
 // otherwise WinInet on the url and the spare url, then libcurl; progress and outcome
 // reach the window on the main thread.
-#include "core/DownloadAttempts.h"
 #include "core/ProductConfig.h"
 #include "core/QMDownloaderModel.h"
 #include "core/TextCodec.h"
+#include "net/PatientDownload.h"
 #include "net/ResumableFile.h"
 #include "net/ZKCurlDownloader.h"
 #include "net/ZKReporter.h"
@@ -152,7 +152,7 @@ void QMDownloaderModel::_threadDownloadPlayerByIE() {
                          L"continued installer refused, fetching it whole");
         utility::DownloadOptions whole;
         whole.resume = false;
-        if (download_attempt::byWinInet(downloadClient1_, url_, tmp, this, whole).ok()) {
+        if (utility::patientDownload(downloadClient1_, url_, tmp, this, whole).ok()) {
             ready = utility::ufile::moveFile(tmp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) &&
                     verifyDownloadedInstaller(path);
         }
@@ -186,7 +186,7 @@ void QMDownloaderModel::_threadDownloadPlayerByIE() {
     };
     const auto pause = [this](DWORD ms) { return downloadClient1_.pause(ms); };
     const bool curlContinues = utility::ResumableFile::isResumable(path);
-    utility::TransferFailure failure = download_attempt::byCurl(path, codec::toAnsi(url_), progress, pause);
+    utility::TransferFailure failure = utility::patientCurlDownload(path, codec::toAnsi(url_), progress, pause);
     const bool fetched = failure.ok();
     common::writeLog("QMDownloaderModel::_threadDownloadPlayerByIE", __LINE__, L"download player by curl end. ret :%d",
                      fetched ? 1 : 0);
@@ -196,7 +196,7 @@ void QMDownloaderModel::_threadDownloadPlayerByIE() {
                          L"continued installer refused, fetching it whole");
         utility::DownloadOptions whole;
         whole.resume = false;
-        ready = download_attempt::byCurl(path, codec::toAnsi(url_), progress, pause, whole).ok() &&
+        ready = utility::patientCurlDownload(path, codec::toAnsi(url_), progress, pause, whole).ok() &&
                 verifyDownloadedInstaller(path);
     }
     if (!ready) {
@@ -224,14 +224,14 @@ bool QMDownloaderModel::_downloadByUrl(const std::wstring& path) {
     lastProgressTick_ = 0;
     common::writeLog("QMDownloaderModel::_downloadByUrl", __LINE__, L"start download player playerurl is %s", url_.c_str());
     const std::wstring tmp = path + L".tmp";
-    if (download_attempt::byWinInet(downloadClient1_, url_, tmp, this).ok()) {
+    if (utility::patientDownload(downloadClient1_, url_, tmp, this).ok()) {
         sendAnalyticsEvent(L"download_ie_qq_sucess", openid_);
     } else {
         common::writeLog("QMDownloaderModel::_downloadByUrl", __LINE__, L"download 1 error");
         common::writeLog("QMDownloaderModel::_downloadByUrl", __LINE__, L"start download player 2 playerurl is %s",
                          spareUrl_.c_str());
         sendAnalyticsEvent(L"download_ie_error_qq", openid_);
-        const utility::TransferFailure failure = download_attempt::byWinInet(downloadClient2_, spareUrl_, tmp, this);
+        const utility::TransferFailure failure = utility::patientDownload(downloadClient2_, spareUrl_, tmp, this);
         if (!failure.ok()) {
             common::writeLog("QMDownloaderModel::_downloadByUrl", __LINE__, L"download 2 error");
             sendAnalyticsEvent(L"download_ie_error2", openid_);

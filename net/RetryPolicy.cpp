@@ -24,6 +24,7 @@ bool RetryPolicy::nextPause(const TransferFailure& failure, DWORD& pauseMs) {
     triesWithoutProgress_ = failure.newBytes > 0 ? 1 : triesWithoutProgress_ + 1;
     if (triesWithoutProgress_ >= limits_.tries) return false;
     const DWORD left = limits_.totalPauseMs - std::min(pausedMs_, limits_.totalPauseMs);
+    if (left == 0) return false;  // the attempt's patience is used up
     if (failure.retryAfterSeconds >= 0) {
         // The server said when; a wait beyond our patience is not worth starting.
         const std::uint64_t asked = static_cast<std::uint64_t>(failure.retryAfterSeconds) * 1000u;
