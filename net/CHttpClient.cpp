@@ -56,6 +56,7 @@ bool CHttpClient::download(const std::wstring& url, const std::wstring& path, IH
     CHttpDownload2FileSink sink(path, &cancellation_, progress, options);
     const bool ok = transfer(url, sink);
     sink.onHttpComplete();
+    if (ok) sink.completed();
     lastErrorCode_ = sink.errorCode();
     lastErrorDetail_ = sink.errorDetail();
     lastFailure_ = TransferFailure();

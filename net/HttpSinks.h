@@ -41,6 +41,8 @@ public:
     bool onHttpRecvHeader(std::int64_t contentLength, int status) override;
     bool onHttpRecvData(const char* data, int length) override;
     void onHttpComplete() override { file_.close(); }
+    // The transfer succeeded: the file is whole and its resume record goes.
+    void completed() { file_.completed(); }
     std::wstring extraRequestHeaders() override;
     void onHttpHead(const HttpResponseHead& head) override { head_ = head; }
 

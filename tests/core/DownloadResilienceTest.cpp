@@ -73,7 +73,7 @@ TEST_F(DownloadResilience, ResetInTheMiddleIsContinuedAndTheInstallerPassesItsCh
     EXPECT_TRUE(model->checkInstallerSignature(model->installerPath()));
     const std::wstring tmp = model->installerPath() + L".tmp";
     for (const std::wstring& leftover : {tmp, tmp + L".resume", model->installerPath() + L".resume"}) {
-        EXPECT_EQ(GetFileAttributesW(leftover.c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_EQ(GetFileAttributesW(leftover.c_str()), INVALID_FILE_ATTRIBUTES) << testing_support::narrow(leftover);
     }
 }
 

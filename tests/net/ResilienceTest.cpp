@@ -216,7 +216,7 @@ TEST(FaultMatrix, EachFaultThroughBothClients) {
             ASSERT_EQ(requests.size(), row.requests);
             if (row.cause == FailureCause::kNone) {
                 EXPECT_TRUE(testing_support::readFile(target) == generated(kSize)) << fileSize(target);
-                EXPECT_FALSE(utility::ResumableFile::isResumable(target));
+                EXPECT_EQ(fileSize(utility::ResumableFile::recordPath(target)), -1);  // no leftover record
             }
             if (row.requests == 0) continue;
             const std::string firstRange = requests.front().header("Range");
