@@ -3,7 +3,6 @@
 // reach the window on the main thread.
 #include "core/ProductConfig.h"
 #include "core/QMDownloaderModel.h"
-#include "core/TextCodec.h"
 #include "net/PatientDownload.h"
 #include "net/ResumableFile.h"
 #include "net/ZKCurlDownloader.h"
@@ -11,6 +10,7 @@
 #include "platform/File.h"
 #include "platform/Log.h"
 #include "platform/MainThreadDispatcher.h"
+#include "platform/TextCodec.h"
 #include "platform/UFile.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "net/HttpResponseHead.h"
 #include "net/ResumableFile.h"
 #include "platform/Log.h"
+#include "platform/TextCodec.h"
 
 namespace {
 
@@ -21,16 +22,6 @@ constexpr curl_off_t kFileSpeedCap = 20971520;  // 20 MiB per second
 constexpr long kFileMaxRedirects = 5;
 constexpr char kFormType[] = "Content-Type: application/x-www-form-urlencoded";
 constexpr char kJsonType[] = "Content-Type:application/json;charset=UTF-8";
-
-std::wstring fromCodePage(const char* text, UINT codePage) {
-    if (!text || !*text) return {};
-    const int count = MultiByteToWideChar(codePage, 0, text, -1, nullptr, 0);
-    if (count <= 0) return {};
-    std::wstring wide(static_cast<std::size_t>(count), L'\0');
-    MultiByteToWideChar(codePage, 0, text, -1, wide.data(), count);
-    wide.resize(static_cast<std::size_t>(count - 1));
-    return wide;
-}
 
 struct EasyDeleter {
     void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
@@ -218,7 +209,7 @@ bool performIntoAnswer(CURL* curl, MemoryBlock& block, std::string& answer, cons
     const CURLcode code = curl_easy_perform(curl);
     if (code != CURLE_OK) {
         common::writeLog(function, __LINE__, L"curl download error %s",
-                         fromCodePage(curl_easy_strerror(code), CP_ACP).c_str());
+                         codec::fromAnsi(curl_easy_strerror(code)).c_str());
         return false;
     }
     common::writeLog(function, __LINE__, L"curl download sucess %d", static_cast<int>(block.size));
@@ -333,7 +324,7 @@ bool ZKCurlDownloader::downloadFile(const std::wstring& path, const std::string&
     const CURLcode code = curl_easy_perform(curl.get());
     if (code != CURLE_OK) {
         common::writeLog("ZKCurlDownloader::downloadFile", __LINE__, L"download error %s",
-                         fromCodePage(curl_easy_strerror(code), CP_UTF8).c_str());
+                         codec::fromUtf8(curl_easy_strerror(code)).c_str());
     }
     const bool whole = code == CURLE_OK && (transfer.writing || transfer.complete);
     if (whole) {
@@ -346,7 +337,7 @@ bool ZKCurlDownloader::downloadFile(const std::wstring& path, const std::string&
     lastFailure_.newBytes = transfer.file.newBytes();
     if (!whole) {
         common::writeLog("ZKCurlDownloader::downloadFile", __LINE__, L"curl download file error %s",
-                         fromCodePage(curl_easy_strerror(code), CP_ACP).c_str());
+                         codec::fromAnsi(curl_easy_strerror(code)).c_str());
         return false;
     }
     common::writeLog("ZKCurlDownloader::downloadFile", __LINE__, L"curl download  file sucess");

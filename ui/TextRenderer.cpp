@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/Gdi.h"
 #include "ui/RenderHelper.h"
 #include "ui/StringTable.h"
 #include "ui/WindowManager.h"
@@ -16,7 +17,6 @@ namespace ui {
 
 namespace {
 
-COLORREF ToColorRef(DWORD argb) { return RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF); }
 
 HFONT FontOf(CWindowManagerUI* manager, int id) {
     if (manager != nullptr) {
@@ -280,7 +280,7 @@ void HtmlLayout::OpenTag(wchar_t letter, const std::wstring& params) {
         // Read as a signed number: eight digits of 0x80000000 or more saturate.
         const long value = wcstol(p, nullptr, 16);
         const DWORD rgb = static_cast<DWORD>(value);
-        state_.color = RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+        state_.color = ToColorRef(rgb);
         break;
     }
     case L'f': {

@@ -30,7 +30,7 @@ protected:
         ProductConfig::instance().setVariant(3);
         ProductConfig::instance().setCachedInstallerPath(std::wstring());
         model = QMDownloaderModel::instance();
-        model->appDataDir_ = dir.file(L"appdata");
+        model->seams().appDataDir = dir.file(L"appdata");
         model->installDir_ = dir.file(L"game");
         model->version_ = L"9.0.1";
         model->url_ = testbed::wide(testbed::base() + kMain);
