@@ -20,6 +20,7 @@ pki=$root/build/pki
 like=$((512 * 1024 * 1024))        # WinInet: client against the bare loop
 broken=$((256 * 1024 * 1024))      # the resilience figures
 reset_every=$((64 * 1024 * 1024))
+reset_pause_ms=50                  # the service's wait before each reset, so the bytes arrive
 capped=$((256 * 1024 * 1024))      # the capped libcurl download (about 13 s)
 rounds=${VELMAROK_BENCH_ROUNDS:-5}
 work=$(mktemp -d "$root/build/net-bench.XXXXXX")
@@ -50,7 +51,8 @@ done
 
 # Resilience: unbroken, then a reset every 64 MiB.
 read -r _ _ whole_secs _ _ _ < <(run_wine patient $broken)
-curl -s -X POST --data "{\"path\":\"/gen/$broken\",\"reset_after\":$reset_every}" "$control/rule" >/dev/null
+curl -s -X POST --data "{\"path\":\"/gen/$broken\",\"reset_after\":$reset_every,\"reset_pause_ms\":$reset_pause_ms}" \
+  "$control/rule" >/dev/null
 read -r _ rb_bytes rb_secs _ rb_fetched rb_paused < <(run_wine patient $broken)
 requests=$(curl -s "$control/journal" | python3 -c "import json,sys; print(sum(1 for r in json.load(sys.stdin) if r.get('path') == '/gen/$broken'))")
 curl -s -X POST "$control/reset" >/dev/null
@@ -59,8 +61,9 @@ native_capped=$(native $capped)
 read -r _ cu_bytes cu_secs cu_peak _ _ < <(run_wine curl $capped)
 
 python3 - "$like" "$broken" "$rb_bytes" "$rb_fetched" "$rb_secs" "$rb_paused" "$whole_secs" "$wi_peak" \
-  "$capped" "$native_capped" "$cu_bytes" "$cu_secs" "$cu_peak" "${bare_secs[*]}" "${ours_secs[*]}" "$reset_every" <<'PY'
+  "$capped" "$native_capped" "$cu_bytes" "$cu_secs" "$cu_peak" "${bare_secs[*]}" "${ours_secs[*]}" "$reset_every" "$reset_pause_ms" <<'PY'
 import statistics, sys
+reset_pause = int(sys.argv.pop()) / 1000.0
 reset_every = int(sys.argv.pop())
 (like, broken, rb_bytes, rb_fetched, rb_secs, rb_paused, whole_secs, wi_peak,
  capped, native_capped, cu_bytes, cu_secs, cu_peak, bare, ours) = sys.argv[1:]
@@ -78,10 +81,10 @@ print("256 MiB, a reset every 64 MiB: %d bytes on disk, %d fetched, %.1f s (%.1f
       % (rb_bytes, rb_fetched, float(rb_secs), int(rb_paused) / 1000.0))
 print("ratio bytes fetched / file size:                %.4f (goal <= 1.01)" % (rb_fetched / broken))
 print("ratio wall time without pauses / unbroken:      %.2f   (unbroken %.1f s; goal <= 1.2)" % (wall / float(whole_secs), float(whole_secs)))
-# The service waits 0.3 s before each reset so that the bytes sent arrive first: a cost of
-# the test service, not of the client.
-service_wait = 0.3 * ((broken - 1) // reset_every)
-print("  the same without the service's own %.1f s wait before its resets: %.2f" % (service_wait, (wall - service_wait) / float(whole_secs)))
+# The service waits before each reset so that the bytes sent arrive first: a cost of the
+# test service, not of the client.
+service_wait = reset_pause * ((broken - 1) // reset_every)
+print("  the same without the service's own %.2f s wait before its resets: %.2f" % (service_wait, (wall - service_wait) / float(whole_secs)))
 print("libcurl file download, %d MiB: %.1f MiB/s (cap 20), host curl %.1f MiB/s, peak working set %.1f MiB"
       % (int(capped) >> 20, mib(int(cu_bytes), float(cu_secs)), mib(int(capped), float(native_capped)), int(cu_peak) / 1048576))
 PY
