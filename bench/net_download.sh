@@ -88,4 +88,4 @@ print("  the same without the service's own %.2f s wait before its resets: %.2f"
 print("libcurl file download, %d MiB: %.1f MiB/s (cap 20), host curl %.1f MiB/s, peak working set %.1f MiB"
       % (int(capped) >> 20, mib(int(cu_bytes), float(cu_secs)), mib(int(capped), float(native_capped)), int(cu_peak) / 1048576))
 PY
-echo "requests the service saw for both 256 MiB downloads: $requests (1 unbroken + 4 broken expected)"
+echo "requests the service saw for both 256 MiB downloads: $requests (1 unbroken, then one per break and one to finish)"
