@@ -3,12 +3,14 @@
 // reach the window on the main thread.
 #include "core/ProductConfig.h"
 #include "core/QMDownloaderModel.h"
-#include "platform/TextCodec.h"
+#include "net/PatientDownload.h"
+#include "net/ResumableFile.h"
 #include "net/ZKCurlDownloader.h"
 #include "net/ZKReporter.h"
 #include "platform/File.h"
 #include "platform/Log.h"
 #include "platform/MainThreadDispatcher.h"
+#include "platform/TextCodec.h"
 #include "platform/UFile.h"
 
 namespace {
@@ -24,6 +26,11 @@ unsigned g_retryTicks = 0;
 std::wstring fileNameOf(const std::wstring& path) {
     const std::size_t slash = path.find_last_of(L"\\/");
     return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+void logFailureCause(utility::FailureCause cause) {
+    common::writeLog("QMDownloaderModel::_threadDownloadPlayerByIE", __LINE__, L"download failed, cause: %s",
+                     utility::failureCauseName(cause));
 }
 
 std::string readWhole(const std::wstring& path) {
@@ -129,12 +136,27 @@ void QMDownloaderModel::_threadDownloadPlayerByIE() {
     if (!utility::ufile::isExist(installDir_) && !utility::ufile::makeDir(installDir_)) {
         common::writeLog("QMDownloaderModel::_threadDownloadPlayerByIE", __LINE__, L"install folder not created");
     }
+    lastDownloadFailure_ = static_cast<int>(utility::FailureCause::kNone);
     lastProgressTick_ = 0;
     const std::wstring path = installerPath();
+    const std::wstring tmp = path + L".tmp";
+    // Bytes an earlier attempt or run kept: a file built on them that fails the check
+    // may be a mix of two versions, so it gets one whole fetch before being given up.
+    const bool continuing = utility::ResumableFile::isResumable(tmp);
     const DWORD started = GetTickCount();
     const bool downloaded = _downloadByUrl(path);
     const DWORD elapsed = GetTickCount() - started;
     bool ready = downloaded && verifyDownloadedInstaller(path);
+    if (downloaded && !ready && continuing) {
+        common::writeLog("QMDownloaderModel::_threadDownloadPlayerByIE", __LINE__,
+                         L"continued installer refused, fetching it whole");
+        utility::DownloadOptions whole;
+        whole.resume = false;
+        if (utility::patientDownload(downloadClient1_, url_, tmp, this, whole).ok()) {
+            ready = utility::ufile::moveFile(tmp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) &&
+                    verifyDownloadedInstaller(path);
+        }
+    }
     if (ready) postToMainThread([this] {
         if (installerReadyCallback) installerReadyCallback();
     });
@@ -144,19 +166,51 @@ void QMDownloaderModel::_threadDownloadPlayerByIE() {
     if (ready) return;
     if (downloaded) {
         // The file came but is not the publisher's: the same addresses would give it again.
+        lastDownloadFailure_ = static_cast<int>(utility::FailureCause::kVerification);
+        logFailureCause(utility::FailureCause::kVerification);
+        utility::ResumableFile::discard(tmp);
         postToMainThread([this] {
             if (downloadFailedCallback) downloadFailedCallback();
         });
         return;
     }
     common::writeLog("QMDownloaderModel::_threadDownloadPlayerByIE", __LINE__, L"download player by curl");
-    const bool fetched = ZKCurlDownloader().downloadFile(path, codec::toAnsi(url_), [this](int, double done, double total) {
+    // libcurl writes the installer path itself and continues what the web client kept.
+    utility::ResumableFile::discard(path);
+    if (utility::ResumableFile::isResumable(tmp) && !utility::ResumableFile::moveWithRecord(tmp, path)) {
+        utility::ResumableFile::discard(tmp);
+    }
+    const ZKCurlDownloader::ProgressFunction progress = [this](int, double done, double total) {
         const auto d = static_cast<std::int64_t>(done), t = static_cast<std::int64_t>(total);
         postToMainThread([this, d, t] { onProgressStep(d, t); });
-    });
+    };
+    const auto pause = [this](DWORD ms) { return downloadClient1_.pause(ms); };
+    const bool curlContinues = utility::ResumableFile::isResumable(path);
+    utility::TransferFailure failure = utility::patientCurlDownload(path, codec::toAnsi(url_), progress, pause);
+    const bool fetched = failure.ok();
     common::writeLog("QMDownloaderModel::_threadDownloadPlayerByIE", __LINE__, L"download player by curl end. ret :%d",
                      fetched ? 1 : 0);
     ready = fetched && verifyDownloadedInstaller(path);
+    if (fetched && !ready && curlContinues) {
+        common::writeLog("QMDownloaderModel::_threadDownloadPlayerByIE", __LINE__,
+                         L"continued installer refused, fetching it whole");
+        utility::DownloadOptions whole;
+        whole.resume = false;
+        ready = utility::patientCurlDownload(path, codec::toAnsi(url_), progress, pause, whole).ok() &&
+                verifyDownloadedInstaller(path);
+    }
+    if (!ready) {
+        const utility::FailureCause cause = fetched ? utility::FailureCause::kVerification : failure.cause;
+        lastDownloadFailure_ = static_cast<int>(cause);
+        logFailureCause(cause);
+        // What arrived waits under the temporary name for the next run, never as a
+        // partial installer, and only when it can be continued.
+        if (utility::ResumableFile::isResumable(path) && utility::ResumableFile::moveWithRecord(path, tmp)) {
+            utility::ResumableFile::keepOnlyIfResumable(tmp);
+        } else {
+            utility::ResumableFile::discard(path);
+        }
+    }
     postToMainThread([this, ready] {
         if (ready) {
             if (installerReadyCallback) installerReadyCallback();
@@ -170,16 +224,20 @@ bool QMDownloaderModel::_downloadByUrl(const std::wstring& path) {
     lastProgressTick_ = 0;
     common::writeLog("QMDownloaderModel::_downloadByUrl", __LINE__, L"start download player playerurl is %s", url_.c_str());
     const std::wstring tmp = path + L".tmp";
-    if (downloadClient1_.download(url_, tmp, this)) {
+    if (utility::patientDownload(downloadClient1_, url_, tmp, this).ok()) {
         sendAnalyticsEvent(L"download_ie_qq_sucess", openid_);
     } else {
         common::writeLog("QMDownloaderModel::_downloadByUrl", __LINE__, L"download 1 error");
         common::writeLog("QMDownloaderModel::_downloadByUrl", __LINE__, L"start download player 2 playerurl is %s",
                          spareUrl_.c_str());
         sendAnalyticsEvent(L"download_ie_error_qq", openid_);
-        if (!downloadClient2_.download(spareUrl_, tmp, this)) {
+        const utility::TransferFailure failure = utility::patientDownload(downloadClient2_, spareUrl_, tmp, this);
+        if (!failure.ok()) {
             common::writeLog("QMDownloaderModel::_downloadByUrl", __LINE__, L"download 2 error");
             sendAnalyticsEvent(L"download_ie_error2", openid_);
+            lastDownloadFailure_ = static_cast<int>(failure.cause);
+            // Kept only for the next attempt to continue; otherwise no leftover.
+            utility::ResumableFile::keepOnlyIfResumable(tmp);
             return false;
         }
         sendAnalyticsEvent(L"download_ie_2_sucess", openid_);
@@ -200,7 +258,13 @@ bool QMDownloaderModel::onDownloadProgress(const char*, int, std::int64_t done, 
     return true;
 }
 
+std::wstring QMDownloaderModel::downloadSpeedText(const std::wstring& language) const {
+    return utility::transferRateText(downloadRate_.bytesPerSecond(), downloadRate_.secondsLeft(downloadTotal_), language);
+}
+
 void QMDownloaderModel::onProgressStep(std::int64_t done, std::int64_t total) {
+    downloadRate_.add(done, GetTickCount());
+    downloadTotal_ = total;
     // A zero total would make the percentage meaningless; it shows as 0.
     const int percent = total > 0 ? static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * 100.0) : 0;
     percent_ = percent;

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -14,6 +15,8 @@
 #include "core/ModelSeams.h"
 #include "net/CHttpClient.h"
 #include "net/GoogleAnalytics.h"
+#include "net/TransferFailure.h"
+#include "net/TransferRate.h"
 #include "platform/OwnedHandle.h"
 #include "platform/TaskTimer.h"
 #include "platform/WorkerThread.h"
@@ -83,6 +86,14 @@ public:
     [[nodiscard]] bool verifyDownloadedInstaller(const std::wstring& path);
     // From any thread: runs the task on the main thread under the model's owner.
     void postToMainThread(std::function<void()> task);
+    // Why the last download failed (kNone while none has); read it once the
+    // download-failed callback has come. Its text: downloadFailureText (DownloadFailure.h).
+    utility::FailureCause lastDownloadFailure() const {
+        return static_cast<utility::FailureCause>(lastDownloadFailure_.load());
+    }
+    // Main thread: the smoothed speed and time left of the running download ("2.4 MB/s,
+    // 1 min 20 s left"), empty before the speed is known.
+    std::wstring downloadSpeedText(const std::wstring& language) const;
 
     // ---- verification (ModelVerify.cpp) ----
     [[nodiscard]] bool checkInstallerSignature(const std::wstring& path);
@@ -141,6 +152,9 @@ public:
     utility::TaskTimer retryTimer_;
     unsigned lastProgressTick_ = 0;
     int percent_ = 0;
+    std::atomic<int> lastDownloadFailure_{0};  // a utility::FailureCause, set by the download worker
+    utility::TransferRate downloadRate_;       // main thread, fed by the progress step
+    std::int64_t downloadTotal_ = 0;
     std::map<std::wstring, std::wstring> languageStrings_;
     std::vector<GameApkInfo> gamePackages_;
     zizo::GoogleAnalytics analytics_;

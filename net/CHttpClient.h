@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <string>
 
+#include "net/DownloadOptions.h"
+#include "net/HttpResponseHead.h"
+#include "net/TransferFailure.h"
 #include "platform/OwnedHandle.h"
 #include "platform/WorkerThread.h"
 
@@ -51,6 +54,10 @@ public:
         virtual bool onHttpRecvHeader(std::int64_t contentLength, int status) = 0;
         virtual bool onHttpRecvData(const char* data, int length) = 0;
         virtual void onHttpComplete() = 0;
+        // Header lines the request adds ("Name: value\r\n" each), e.g. a range.
+        virtual std::wstring extraRequestHeaders() { return {}; }
+        // The whole response head, just before onHttpRecvHeader.
+        virtual void onHttpHead(const HttpResponseHead&) {}
 
     protected:
         ~IHttpClientSink() = default;
@@ -63,9 +70,17 @@ public:
 
     // GET into `answer` (appended to). True only for a 2xx status and the whole body.
     [[nodiscard]] bool get(std::string& answer, const std::wstring& url);
-    // GET into the file at `path`; `progress` may be null. A failure leaves what arrived.
+    // GET into the file at `path`; `progress` may be null. One try: bytes an earlier try
+    // left with their resume record are continued with a range request, and a failure
+    // leaves what arrived (with its record) for the next try.
     [[nodiscard]] bool download(const std::wstring& url, const std::wstring& path,
                                 IHttpDownloadSink* progress);
+    [[nodiscard]] bool download(const std::wstring& url, const std::wstring& path,
+                                IHttpDownloadSink* progress, const DownloadOptions& options);
+    // Why the last download failed (ok() after a success), with the bytes it added.
+    const TransferFailure& lastFailure() const { return lastFailure_; }
+    // Waits between tries; false at once when the client is cancelled.
+    [[nodiscard]] bool pause(DWORD milliseconds);
     // First error of the last download as (code, detail): (-1, status) for a rejected
     // status, (-2, Windows error) for a file that cannot be created, (stage, Windows error)
     // for a WinInet failure; (9999, 0) when nothing failed.
@@ -79,6 +94,7 @@ public:
 private:
     bool transfer(const std::wstring& url, IHttpClientSink& sink);
     bool receive(HINTERNET request, InternetAsync& async, IHttpClientSink& sink);
+    void failWith(const TransferFailure& failure);
     void closeInternet();
 
     std::atomic<HINTERNET> internet_{nullptr};
@@ -92,6 +108,9 @@ private:
     OwnedHandle cancelEvent_;    // set by cancel, never reset: ends any wait on WinInet
     int lastErrorCode_ = 9999;
     int lastErrorDetail_ = 0;
+    DownloadOptions options_;            // of the running transfer
+    TransferFailure transferFailure_;    // what the transfer itself saw (read errors, stalls)
+    TransferFailure lastFailure_;
 };
 
 }  // namespace utility

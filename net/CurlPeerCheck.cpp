@@ -69,13 +69,20 @@ DWORD verifyChain(PCCERT_CONTEXT certificate, const std::wstring& host) {
 }
 
 int checkPeer(void* userdata, char*, char*, int, int) {
-    CURL* curl = static_cast<CURL*>(userdata);
+    PeerCheck* check = static_cast<PeerCheck*>(userdata);
+    CURL* curl = check->curl;
     curl_tlssessioninfo* session = nullptr;
     if (curl_easy_getinfo(curl, CURLINFO_TLS_SSL_PTR, &session) != CURLE_OK || !session ||
         !session->internals) {
-        return CURL_PREREQFUNC_OK;  // no TLS on this connection
+        if (!check->tlsRequired) return CURL_PREREQFUNC_OK;  // a plain http address
+        common::writeLog("utility::requireVerifiedPeer", __LINE__, L"connection without TLS refused for an https address");
+        check->refused = true;
+        return CURL_PREREQFUNC_ABORT;
     }
-    if (session->backend != CURLSSLBACKEND_SCHANNEL) return CURL_PREREQFUNC_ABORT;
+    if (session->backend != CURLSSLBACKEND_SCHANNEL) {
+        check->refused = true;
+        return CURL_PREREQFUNC_ABORT;
+    }
     const std::wstring host = currentHost(curl);
     PCCERT_CONTEXT certificate = nullptr;
     const SECURITY_STATUS got = QueryContextAttributesW(static_cast<CtxtHandle*>(session->internals),
@@ -86,6 +93,7 @@ int checkPeer(void* userdata, char*, char*, int, int) {
     if (error != 0) {
         common::writeLog("utility::requireVerifiedPeer", __LINE__, L"peer certificate refused for %s: 0x%08X",
                          host.c_str(), static_cast<unsigned>(error));
+        check->refused = true;
         return CURL_PREREQFUNC_ABORT;
     }
     return CURL_PREREQFUNC_OK;
@@ -93,9 +101,13 @@ int checkPeer(void* userdata, char*, char*, int, int) {
 
 }  // namespace
 
-void requireVerifiedPeer(CURL* curl) {
+void requireVerifiedPeer(CURL* curl, const std::string& url, PeerCheck& check) {
+    check.curl = curl;
+    check.tlsRequired = _strnicmp(url.c_str(), "https://", 8) == 0;
+    check.refused = false;
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, check.tlsRequired ? "https" : "http,https");
     curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, checkPeer);
-    curl_easy_setopt(curl, CURLOPT_PREREQDATA, static_cast<void*>(curl));
+    curl_easy_setopt(curl, CURLOPT_PREREQDATA, static_cast<void*>(&check));
 }
 
 }  // namespace utility

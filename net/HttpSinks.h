@@ -7,7 +7,7 @@
 #include <string>
 
 #include "net/CHttpClient.h"
-#include "platform/OwnedHandle.h"
+#include "net/ResumableFile.h"
 
 namespace utility {
 
@@ -25,6 +25,9 @@ private:
     const WorkerThread* cancellation_;
 };
 
+// The body into a file. Bytes an earlier try left (with their resume record) are
+// continued: the request asks for the rest, and the progress sink sees the whole file's
+// figures.
 class CHttpDownload2FileSink : public CHttpClient::IHttpClientSink {
 public:
     static constexpr int kNoError = 9999;
@@ -32,27 +35,35 @@ public:
     static constexpr int kFileNotCreated = -2;
     static constexpr std::int64_t kUnknownTotal = 10485760;  // assumed when no size is sent
 
-    CHttpDownload2FileSink(std::wstring path, const WorkerThread* cancellation, IHttpDownloadSink* progress)
-        : path_(std::move(path)), cancellation_(cancellation), progress_(progress) {}
+    CHttpDownload2FileSink(std::wstring path, const WorkerThread* cancellation, IHttpDownloadSink* progress,
+                           const DownloadOptions& options = DownloadOptions());
     void onHttpError(int stage, DWORD error) override;
     bool onHttpRecvHeader(std::int64_t contentLength, int status) override;
     bool onHttpRecvData(const char* data, int length) override;
-    void onHttpComplete() override { file_.reset(); }
+    void onHttpComplete() override { file_.close(); }
+    // The transfer succeeded: the file is whole and its resume record goes.
+    void completed() { file_.completed(); }
+    std::wstring extraRequestHeaders() override;
+    void onHttpHead(const HttpResponseHead& head) override { head_ = head; }
 
     int errorCode() const { return errorCode_; }
     int errorDetail() const { return errorDetail_; }
     std::int64_t received() const { return received_; }
     std::int64_t total() const { return total_; }
+    const TransferFailure& failure() const { return failure_; }
+    std::int64_t newBytes() const { return file_.newBytes(); }
 
 private:
-    OwnedHandle file_;
-    std::wstring path_;
+    ResumableFile file_;
     const WorkerThread* cancellation_;
     IHttpDownloadSink* progress_;
+    HttpResponseHead head_;
+    bool complete_ = false;  // the range asked for nothing more: the file is whole
     std::int64_t received_ = 0;
     std::int64_t total_ = 0;
     int errorCode_ = kNoError;
     int errorDetail_ = 0;
+    TransferFailure failure_;
 };
 
 }  // namespace utility

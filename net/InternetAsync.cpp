@@ -75,32 +75,47 @@ void CALLBACK InternetAsync::statusCallback(HINTERNET, DWORD_PTR context, DWORD 
 bool InternetAsync::wait(DWORD& result, DWORD& error) {
     const HANDLE handles[2] = {state_->completed, cancelEvent_};
     const DWORD count = cancelEvent_ ? 2 : 1;
-    const DWORD which = WaitForMultipleObjects(count, handles, FALSE, INFINITE);
-    std::lock_guard<std::mutex> guard(tableLock());
-    if (which != WAIT_OBJECT_0 || !state_->done) {
-        error = ERROR_CANCELLED;
-        return false;
+    const DWORD started = GetTickCount();
+    for (;;) {
+        DWORD limit = INFINITE;
+        if (waitLimitMs_ != INFINITE) {
+            const DWORD spent = GetTickCount() - started;
+            limit = spent >= waitLimitMs_ ? 0 : waitLimitMs_ - spent;
+        }
+        const DWORD which = WaitForMultipleObjects(count, handles, FALSE, limit);
+        std::lock_guard<std::mutex> guard(tableLock());
+        if (which == WAIT_OBJECT_0 && state_->done) {
+            pending_ = false;
+            state_->done = false;
+            result = state_->result;
+            error = state_->error;
+            return true;
+        }
+        if (which == WAIT_TIMEOUT) {
+            error = ERROR_INTERNET_TIMEOUT;
+            return false;
+        }
+        if (which != WAIT_OBJECT_0) {
+            error = ERROR_CANCELLED;
+            return false;
+        }
+        // A signal left over from a step that finished at once: the event is never reset
+        // (each reset is a server round trip under Wine), so such a signal is skipped here.
     }
-    pending_ = false;
-    state_->done = false;
-    result = state_->result;
-    error = state_->error;
-    return true;
 }
 
 void InternetAsync::begin() {
     std::lock_guard<std::mutex> guard(tableLock());
-    table()[context()] = state_;
+    std::shared_ptr<void>& slot = table()[context()];
+    if (!slot) slot = state_;
     state_->expecting = true;
     state_->done = false;
-    ResetEvent(state_->completed);
 }
 
 void InternetAsync::finishedAtOnce() {
     std::lock_guard<std::mutex> guard(tableLock());
     state_->expecting = false;
     state_->done = false;
-    ResetEvent(state_->completed);
 }
 
 bool InternetAsync::send(HINTERNET request, const wchar_t* headers, DWORD& error) {

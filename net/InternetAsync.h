@@ -33,6 +33,9 @@ public:
     const char* buffer() const;
 
     void setCancelEvent(HANDLE cancelEvent) { cancelEvent_ = cancelEvent; }
+    // The longest wait for one step; a step that takes longer fails with
+    // ERROR_INTERNET_TIMEOUT (and is left to WinInet like a cancelled one).
+    void setWaitLimit(DWORD milliseconds) { waitLimitMs_ = milliseconds; }
 
 private:
     struct State;
@@ -41,11 +44,12 @@ private:
     // at once (WinInet may still announce it).
     void begin();
     void finishedAtOnce();
-    // Waits for the pending step; false when the cancel event came first.
+    // Waits for the pending step; false when the cancel event or the wait limit came first.
     bool wait(DWORD& result, DWORD& error);
 
     std::shared_ptr<State> state_;
     HANDLE cancelEvent_ = nullptr;
+    DWORD waitLimitMs_ = INFINITE;
     bool pending_ = false;
 };
 

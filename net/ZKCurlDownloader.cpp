@@ -9,7 +9,8 @@
 #include <memory>
 
 #include "net/CurlPeerCheck.h"
-#include "platform/File.h"
+#include "net/HttpResponseHead.h"
+#include "net/ResumableFile.h"
 #include "platform/Log.h"
 #include "platform/TextCodec.h"
 
@@ -84,32 +85,120 @@ std::size_t WriteMemoryCallbackPost(char* chunk, std::size_t size, std::size_t c
     return appendToBlock(chunk, size, count, userdata);
 }
 
+// One file download: the target, the head of the answer as it arrives, and what the
+// head decided.
+struct FileTransfer {
+    FileTransfer(const std::wstring& path, const utility::DownloadOptions& options, ZKCurlDownloader::ProgressFunction progress)
+        : file(path, options.diskQuota), throttle(std::move(progress)) {}
+    utility::ResumableFile file;
+    utility::HttpResponseHead head;
+    bool writing = false;   // the head said: this body is (part of) the file
+    bool complete = false;  // the head said: the file was whole already
+    utility::TransferFailure failure;
+    CurlProgressThrottle throttle;
+};
+
+// Ends of a head decide what the body is; the heads of redirects that are followed and
+// of interim answers are only read.
+std::size_t headerCallback(char* line, std::size_t size, std::size_t count, void* userdata) {
+    auto* transfer = static_cast<FileTransfer*>(userdata);
+    const std::size_t bytes = size * count;
+    const std::string text(line, bytes);
+    if (text != "\r\n" && text != "\n") {
+        transfer->head.addLine(text);
+        return bytes;
+    }
+    const int status = transfer->head.status;
+    if (status < 200 || (status >= 300 && status <= 399)) return bytes;
+    const bool accepted = (status >= 200 && status <= 299) || status == 416;
+    if (!accepted) {
+        transfer->failure = utility::failureFromStatus(status, transfer->head.retryAfterSeconds);
+        common::writeLog("ZKCurlDownloader::downloadFile", __LINE__, L"download refused, status %d", status);
+        return 0;
+    }
+    switch (transfer->file.start(transfer->head, transfer->failure)) {
+        case utility::ResumableFile::Start::kWrite:
+            transfer->writing = true;
+            return bytes;
+        case utility::ResumableFile::Start::kComplete:
+            transfer->complete = true;
+            return bytes;
+        case utility::ResumableFile::Start::kRefused:
+            break;
+    }
+    return 0;
+}
+
 std::size_t writeFileCallback(char* chunk, std::size_t size, std::size_t count, void* userdata) {
-    auto* file = static_cast<utility::ufile::File*>(userdata);
+    auto* transfer = static_cast<FileTransfer*>(userdata);
     const std::size_t bytes = size * count;
     if (count != 0 && bytes / count != size) return 0;
-    std::size_t done = 0;
-    while (done < bytes) {  // WriteFile takes a 32-bit count; libcurl's chunks are far smaller
-        const DWORD part = static_cast<DWORD>(std::min<std::size_t>(bytes - done, 0x40000000));
-        if (!file->write(chunk + done, part)) return 0;
-        done += part;
-    }
-    return bytes;
+    if (transfer->complete) return bytes;  // the body of a 416 is not part of the file
+    if (!transfer->writing) return 0;
+    return transfer->file.write(chunk, bytes, transfer->failure) ? bytes : 0;
 }
 
 int progressCallback(void* userdata, curl_off_t total, curl_off_t downloaded, curl_off_t, curl_off_t) {
-    static_cast<CurlProgressThrottle*>(userdata)->onProgress(static_cast<double>(total),
-                                                              static_cast<double>(downloaded), GetTickCount());
+    auto* transfer = static_cast<FileTransfer*>(userdata);
+    // The whole file's figures: what an earlier try kept counts as done.
+    const curl_off_t kept = transfer->writing ? transfer->file.offset() : 0;
+    transfer->throttle.onProgress(total > 0 ? static_cast<double>(total + kept) : 0.0,
+                                  static_cast<double>(downloaded + kept), GetTickCount());
     return 0;
+}
+
+utility::TransferFailure failureFromCurl(CURLcode code, const utility::PeerCheck& check) {
+    utility::TransferFailure failure;
+    failure.systemError = static_cast<std::uint32_t>(code);
+    switch (code) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_CONNECT:
+            failure.cause = utility::FailureCause::kNoNetwork;
+            failure.transient = true;
+            break;
+        case CURLE_OPERATION_TIMEDOUT:
+            failure.cause = utility::FailureCause::kStalled;
+            failure.transient = true;
+            break;
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+        case CURLE_GOT_NOTHING:
+        case CURLE_PARTIAL_FILE:
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_HTTP2:
+        case CURLE_HTTP2_STREAM:
+            failure.cause = utility::FailureCause::kServerFailing;
+            failure.transient = true;
+            break;
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+            failure.cause = utility::FailureCause::kCertificate;
+            break;
+        case CURLE_ABORTED_BY_CALLBACK:
+            failure.cause = check.refused ? utility::FailureCause::kCertificate : utility::FailureCause::kCancelled;
+            break;
+        case CURLE_TOO_MANY_REDIRECTS:
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            failure.cause = utility::FailureCause::kServerRefused;
+            break;
+        default:
+            failure.cause = utility::FailureCause::kOther;
+            break;
+    }
+    return failure;
 }
 
 // The options every operation sets: redirects followed, the peer verified, no connection
 // kept for later, no signals.
-void setCommonOptions(CURL* curl, const std::string& url) {
+void setCommonOptions(CURL* curl, const std::string& url, utility::PeerCheck& check) {
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    utility::requireVerifiedPeer(curl);
+    utility::requireVerifiedPeer(curl, url, check);
     curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -155,7 +244,8 @@ bool ZKCurlDownloader::downloadMemory(const std::string& url, std::string& answe
     curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, list.get());
     curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
     curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT_MS, kMemoryTimeoutMs);
-    setCommonOptions(curl.get(), url);
+    utility::PeerCheck check;
+    setCommonOptions(curl.get(), url, check);
     return performIntoAnswer(curl.get(), block, answer, "ZKCurlDownloader::downloadMemory");
 }
 
@@ -176,39 +266,76 @@ bool ZKCurlDownloader::postRequest(const std::string& body, std::string& answer,
     curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, body.data());
     curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
-    setCommonOptions(curl.get(), url);
+    utility::PeerCheck check;
+    setCommonOptions(curl.get(), url, check);
     return performIntoAnswer(curl.get(), block, answer, "ZKCurlDownloader::postRequest");
 }
 
 bool ZKCurlDownloader::downloadFile(const std::wstring& path, const std::string& url, ProgressFunction progress) {
+    return downloadFile(path, url, std::move(progress), utility::DownloadOptions());
+}
+
+bool ZKCurlDownloader::downloadFile(const std::wstring& path, const std::string& url, ProgressFunction progress,
+                                    const utility::DownloadOptions& options) {
     common::writeLog("ZKCurlDownloader::downloadFile", __LINE__, L"ZKCurlDownloader::downloadfile start");
+    lastFailure_ = utility::TransferFailure();
+    lastFailure_.cause = utility::FailureCause::kOther;
     EasyHandle curl(curl_easy_init());
     if (!curl) {
         common::writeLog("ZKCurlDownloader::downloadFile", __LINE__, L"curl init error");
         return false;
     }
-    utility::ufile::File file;
-    if (!file.create(path)) {
-        common::writeLog("ZKCurlDownloader::downloadFile", __LINE__, L"openfile error path : %s. %d", path.c_str(),
-                         GetLastError());
+    FileTransfer transfer(path, options, std::move(progress));
+    const std::int64_t offset = transfer.file.prepare(options.resume);
+    if (!transfer.file.open()) {
+        const DWORD error = GetLastError();
+        common::writeLog("ZKCurlDownloader::downloadFile", __LINE__, L"openfile error path : %s. %d", path.c_str(), error);
+        lastFailure_ = utility::failureFromWinInet(error);
         return false;
     }
-    CurlProgressThrottle throttle(std::move(progress));
+    HeaderList list;
+    if (offset > 0) {
+        curl_easy_setopt(curl.get(), CURLOPT_RANGE, (std::to_string(offset) + "-").c_str());
+        const std::string validator = transfer.file.ifRange();
+        if (!validator.empty() && validator.find_first_of("\r\n") == std::string::npos) {
+            list.reset(curl_slist_append(nullptr, ("If-Range: " + validator).c_str()));
+            curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, list.get());
+        }
+    }
+    curl_easy_setopt(curl.get(), CURLOPT_HEADERFUNCTION, headerCallback);
+    curl_easy_setopt(curl.get(), CURLOPT_HEADERDATA, static_cast<void*>(&transfer));
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, writeFileCallback);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, static_cast<void*>(&file));
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, static_cast<void*>(&transfer));
     curl_easy_setopt(curl.get(), CURLOPT_MAXREDIRS, kFileMaxRedirects);
     curl_easy_setopt(curl.get(), CURLOPT_MAX_RECV_SPEED_LARGE, kFileSpeedCap);
+    // A download that delivers nothing useful for the stall window ends; without this a
+    // silent server would hold the attempt for ever.
+    if (options.stallMs != INFINITE) {
+        const long stallSeconds = static_cast<long>(std::max<DWORD>(options.stallMs / 1000, 1));
+        curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(options.minBytesPerSecond));
+        curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_TIME, stallSeconds);
+        curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.stallMs));
+    }
     curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, progressCallback);
-    curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, &throttle);
-    setCommonOptions(curl.get(), url);
+    curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, &transfer);
+    utility::PeerCheck check;
+    setCommonOptions(curl.get(), url, check);
     const CURLcode code = curl_easy_perform(curl.get());
     if (code != CURLE_OK) {
         common::writeLog("ZKCurlDownloader::downloadFile", __LINE__, L"download error %s",
                          codec::fromUtf8(curl_easy_strerror(code)).c_str());
     }
-    file.close();
-    if (code != CURLE_OK) {
+    const bool whole = code == CURLE_OK && (transfer.writing || transfer.complete);
+    if (whole) {
+        lastFailure_ = utility::TransferFailure();
+        transfer.file.completed();
+    } else {
+        transfer.file.close();
+        lastFailure_ = !transfer.failure.ok() ? transfer.failure : failureFromCurl(code, check);
+    }
+    lastFailure_.newBytes = transfer.file.newBytes();
+    if (!whole) {
         common::writeLog("ZKCurlDownloader::downloadFile", __LINE__, L"curl download file error %s",
                          codec::fromAnsi(curl_easy_strerror(code)).c_str());
         return false;

@@ -9,6 +9,9 @@
 #include <list>
 #include <string>
 
+#include "net/DownloadOptions.h"
+#include "net/TransferFailure.h"
+
 class ZKCurlDownloader {
 public:
     // (percent 0-99, bytes so far, total bytes); runs on the downloading thread.
@@ -21,10 +24,20 @@ public:
     // POST `body` (UTF-8 JSON, sent byte for byte); `answer` receives the response body.
     [[nodiscard]] bool postRequest(const std::string& body, std::string& answer, const std::string& url,
                                    const std::list<std::string>& headers = {});
-    // GET into the file at `path` (created or truncated). A failed transfer leaves the
-    // partial file in place.
+    // GET into the file at `path`; one try. The file is created or emptied, unless an
+    // earlier try left bytes there with their resume record: those are continued with a
+    // range request. A refused status fails (its page is not written into the file); a
+    // failed transfer leaves what arrived, with its record, for the next try. Progress
+    // counts the whole file.
     [[nodiscard]] bool downloadFile(const std::wstring& path, const std::string& url,
                                     ProgressFunction progress = nullptr);
+    [[nodiscard]] bool downloadFile(const std::wstring& path, const std::string& url, ProgressFunction progress,
+                                    const utility::DownloadOptions& options);
+    // Why the last downloadFile failed (ok() after a success), with the bytes it added.
+    const utility::TransferFailure& lastFailure() const { return lastFailure_; }
+
+private:
+    utility::TransferFailure lastFailure_;
 };
 
 // Limits the progress reports of a file download: nothing while the size is unknown, at

@@ -24,6 +24,25 @@ bool File::open(const std::wstring& path, bool createIfMissing) {
 
 bool File::create(const std::wstring& path) { return openWith(path, CREATE_ALWAYS); }
 
+bool File::openAt(const std::wstring& path, long long keepBytes) {
+    if (!openWith(path, OPEN_ALWAYS)) return false;
+    LARGE_INTEGER at;
+    at.QuadPart = keepBytes < 0 ? 0 : keepBytes;
+    if (!SetFilePointerEx(handle_, at, nullptr, FILE_BEGIN) || !SetEndOfFile(handle_)) {
+        const DWORD error = GetLastError();
+        close();
+        SetLastError(error);
+        return false;
+    }
+    return true;
+}
+
+long long File::sizeOf(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+    return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
 bool File::openWith(const std::wstring& path, DWORD disposition) {
     close();
     size_ = 0;

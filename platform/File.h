@@ -21,6 +21,11 @@ public:
     [[nodiscard]] bool open(const std::wstring& path, bool createIfMissing);
     // Read and write, shared; an existing file is emptied.
     [[nodiscard]] bool create(const std::wstring& path);
+    // Read and write, shared, created when missing; cut to keepBytes and positioned at
+    // its end, so that writing continues what was kept.
+    [[nodiscard]] bool openAt(const std::wstring& path, long long keepBytes);
+    // Bytes in the file at path; -1 when it cannot be read.
+    static long long sizeOf(const std::wstring& path);
 
     // Bytes read; 0 on failure or at the end.
     DWORD read(void* buffer, DWORD count);

@@ -124,6 +124,29 @@ TEST_F(CurlDownloader, RedirectChainsOfFiveAndSixHops) {
     EXPECT_EQ(answer, generated(6000));
 }
 
+TEST_F(CurlDownloader, HttpsNeverContinuesInPlainText) {
+    // The control port speaks plain HTTP: a redirect there from https is refused.
+    const std::string plain = "http://127.0.0.1:" + std::to_string(testbed::port() + 2) + "/health";
+    testbed::rule(R"({"path":"/gen/7000","location":")" + plain + R"("})");
+    std::string answer = "unchanged";
+    EXPECT_FALSE(curl_.downloadMemory(testbed::base() + "/gen/7000", answer));
+    EXPECT_EQ(answer, "unchanged");
+    EXPECT_FALSE(curl_.downloadFile(dir_.file(L"plain.bin"), testbed::base() + "/gen/7000", nullptr));
+    EXPECT_EQ(curl_.lastFailure().cause, utility::FailureCause::kServerRefused);
+    EXPECT_LE(fileSize(dir_.file(L"plain.bin")), 0);
+    // A plain address stays allowed to redirect.
+    EXPECT_TRUE(curl_.downloadMemory(plain, answer));
+}
+
+TEST_F(CurlDownloader, ErrorStatusIsNotWrittenIntoTheFile) {
+    testbed::rule(R"({"path":"/gen/8000","status":503,"body":"busy, come back later"})");
+    const std::wstring target = dir_.file(L"busy.bin");
+    EXPECT_FALSE(curl_.downloadFile(target, testbed::base() + "/gen/8000", nullptr));
+    EXPECT_EQ(fileSize(target), 0);
+    EXPECT_EQ(curl_.lastFailure().status, 503);
+    EXPECT_TRUE(curl_.lastFailure().transient);
+}
+
 TEST_F(CurlDownloader, ResetInTheMiddleOfTheBodyFailsAndLeavesThePartialFile) {
     testbed::rule(R"({"path":"/gen/2000000","reset_after":600000})");
     const std::wstring target = dir_.file(L"reset.bin");

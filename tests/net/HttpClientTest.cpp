@@ -95,6 +95,19 @@ TEST_F(HttpClient, MissingSizeIsTakenAsTenMebibytes) {
     EXPECT_EQ(testing_support::readFile(target), generated(300000));
 }
 
+TEST_F(HttpClient, LengthAboveFourGibibytesIsReadWhole) {
+    ProgressLog progress;
+    progress.refuseAt = 1;  // the headers are what matters; stop at the first chunk
+    // Slowly: a closed request may read on what is already there before letting go.
+    testbed::rule(R"({"path":"/gen/5000000001","rate":200000})");
+    utility::DownloadOptions options;
+    options.diskQuota = 1LL << 40;  // the file's room is not this test's question
+    EXPECT_FALSE(client_.download(url("/gen/5000000001"), dir_.file(L"huge.bin"), &progress, options));
+    ASSERT_EQ(progress.totals.size(), 1u);
+    EXPECT_EQ(progress.totals[0], 5000000001LL);
+    EXPECT_EQ(client_.lastFailure().cause, utility::FailureCause::kOther);
+}
+
 TEST_F(HttpClient, ProgressSinkRefusingTheFirstChunkStopsWithAnEmptyFile) {
     ProgressLog progress;
     progress.refuseAt = 1;

@@ -169,6 +169,8 @@ TEST(SkinMarkup, MainWindowFullLayout) {
         {0, L"cacheDataLayout", L"Layout"},
         {0, L"cacheDataOpt", L"Option", L"保留旧版本的游戏与设置"},
         {2, L"tipInstallLabel", L"Label"},
+        {2, L"downloadSpeedLabel", L"Label", L""},
+        {6, L"failCauseLabel", L"Label", L""},
         {6, L"connectUsBtn", L"Button", L"联系客服>>"},
         {6, L"downloadByBrowserBtn", L"Button", L"下载完整包"},
         {7, L"connectUsBtn", L"Button", L"联系客服"},

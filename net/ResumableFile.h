@@ -1,0 +1,84 @@
+// The target of a download that may continue where an earlier one stopped. The bytes on
+// disk are kept only together with a small record beside them (path + ".resume") naming
+// the file they belong to: its size and validators. The next try asks for the rest; a
+// server that ignores the range or whose file changed gets a clean restart. Checks the
+// room on the drive before writing and names a full disk as such.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "net/HttpResponseHead.h"
+#include "net/TransferFailure.h"
+#include "platform/File.h"
+
+namespace utility {
+
+class ResumableFile {
+public:
+    enum class Start { kWrite, kComplete, kRefused };
+
+    // diskQuota >= 0 stands in for the drive's free room: the file may hold at most that
+    // many bytes (tests fill a "disk" this way); -1 asks the drive.
+    explicit ResumableFile(std::wstring path, std::int64_t diskQuota = -1);
+    ResumableFile(const ResumableFile&) = delete;
+    ResumableFile& operator=(const ResumableFile&) = delete;
+
+    // Looks at what an earlier transfer left; returns the offset to continue at (0 when
+    // nothing can be continued or resume is false).
+    std::int64_t prepare(bool resume);
+    std::int64_t offset() const { return offset_; }
+    // The validator for If-Range, empty when the record has none.
+    std::string ifRange() const;
+    // Opens the file before any request, keeping the bytes to continue.
+    [[nodiscard]] bool open();
+
+    // The response's head arrived: continue the file, replace it, or refuse the body.
+    Start start(const HttpResponseHead& head, TransferFailure& failure);
+    [[nodiscard]] bool write(const char* data, std::size_t size, TransferFailure& failure);
+    void close() { file_.close(); }
+
+    const std::wstring& path() const { return path_; }
+    std::int64_t size() const { return size_; }       // bytes in the file now
+    std::int64_t total() const { return total_; }     // the whole file's size; -1 unknown
+    std::int64_t newBytes() const { return size_ - offset_ > 0 ? size_ - offset_ : 0; }
+
+    // The download is whole: the record goes.
+    void completed();
+
+    static std::wstring recordPath(const std::wstring& path) { return path + L".resume"; }
+    // True when a later try can continue the file: a record and fewer bytes than it names.
+    static bool isResumable(const std::wstring& path);
+    // After the last try failed: keeps the file only when it can be continued.
+    static void keepOnlyIfResumable(const std::wstring& path);
+    // Removes the file and its record.
+    static void discard(const std::wstring& path);
+    // Moves the file with its record (replacing what is at `to`); false when the file
+    // could not be moved.
+    [[nodiscard]] static bool moveWithRecord(const std::wstring& from, const std::wstring& to);
+
+private:
+    struct Record {
+        std::int64_t size = -1;
+        std::string etag;
+        std::string lastModified;
+    };
+    static bool readRecord(const std::wstring& path, Record& record);
+    bool writeRecord() const;
+    bool sameFile(const HttpResponseHead& head) const;
+    // reclaimed: bytes of the file that the transfer replaces.
+    bool roomFor(std::int64_t bytes, std::int64_t reclaimed, TransferFailure& failure) const;
+    Start startOver(TransferFailure& failure, const wchar_t* why);
+
+    std::wstring path_;
+    std::int64_t quota_;
+    ufile::File file_;
+    Record record_;
+    std::int64_t offset_ = 0;
+    std::int64_t size_ = 0;
+    std::int64_t total_ = -1;
+};
+
+}  // namespace utility
