@@ -4,7 +4,9 @@
 # "maintab", in Chinese and in English, taken from the Xvfb screen under Wine with the
 # skin_shot program of BUILD_DIR (build it first: cmake --build BUILD_DIR --target skin_shot).
 # Writes OUT_DIR/<name>-<lang>[-pN].png (OUT_DIR defaults to build/screenshots) and one
-# labelled contact sheet OUT_DIR/contact-sheet.png.
+# labelled contact sheet OUT_DIR/contact-sheet.png. When BUILD_DIR also has box_shot
+# (cmake --build BUILD_DIR --target box_shot), the boxes as the installer's code fills
+# them are added as box-<kind>-<lang>.png.
 #
 # Without a compositing manager on Xvfb, Wine shows the soft shadow of a per-pixel layered
 # window as its colour without the alpha, so the shadow margin reads as a dark frame here.
@@ -27,17 +29,22 @@ trap 'rm -rf "$tmp"' EXIT
 # program from under it.
 cp "$shot" "$tmp/skin_shot.exe"
 shot=$tmp/skin_shot.exe
+boxes=""
+if [ -f "$build/tests/windows/box_shot.exe" ]; then
+  cp "$build/tests/windows/box_shot.exe" "$tmp/box_shot.exe"
+  boxes=$tmp/box_shot.exe
+fi
 
 "$root/scripts/wine-run" --prepare >/dev/null
 trap 'rm -rf "$tmp"; "$root/scripts/wine-run" --stop' EXIT
 
-# capture MARKUP LANG PNG [PAGE]
+# capture MARKUP LANG PNG [PAGE]   (with PROGRAM set: that program instead of skin_shot)
 capture() {
   local markup=$1 lang=$2 png=$3 page=${4:-}
   local log=$tmp/run.log
   : >"$log"
   # Held long enough for the grab below; the program leaves by itself afterwards.
-  "$root/scripts/wine-run" "$shot" "$markup" "$lang" ${page:+"$page"} --hold 2500 >"$log" 2>&1 &
+  "$root/scripts/wine-run" "${PROGRAM:-$shot}" "$markup" "$lang" ${page:+"$page"} --hold 2500 >"$log" 2>&1 &
   local pid=$!
   local ready=""
   for _ in $(seq 1 200); do
@@ -73,6 +80,12 @@ for lang in zh_CN en_US; do
     png=$out/$name-$lang.png
     capture "$markup" "$lang" "$png" && made+=("$png")
   done
+  if [ -n "$boxes" ]; then
+    for kind in notice notice-noicon question choice exit to32; do
+      png=$out/box-$kind-$lang.png
+      PROGRAM=$boxes capture "$kind" "$lang" "$png" && made+=("$png")
+    done
+  fi
 done
 
 /usr/bin/montage -label '%t' "${made[@]}" -background '#6b7080' -fill white -font DejaVu-Sans -pointsize 12 \
