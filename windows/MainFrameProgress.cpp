@@ -14,7 +14,6 @@ namespace {
 
 constexpr UINT kInstallTickMs = 1500;
 constexpr int kInstallBarStart = 63;
-constexpr int kInstallTicksHeld = 36;  // the bar stops at 63 + 36 = 99
 constexpr DWORD kMoveReplaceAllowCopy = MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED;
 const RECT kOffScreen = {-1000, 20, -1020, 40};
 
@@ -56,9 +55,7 @@ void QMDownloaderMainFrame::startInstallTimer() {
 }
 
 void QMDownloaderMainFrame::installTick() {
-    if (installTickCount_ > kInstallTicksHeld - 1) installTickCount_ = kInstallTicksHeld;
-    setProgress(L"installprogressbar", installTickCount_ + kInstallBarStart);
-    ++installTickCount_;
+    setProgress(L"installprogressbar", mainframe::installBarStep(installTickCount_));
 }
 
 void QMDownloaderMainFrame::onDownloadFailed() {
@@ -78,12 +75,7 @@ void QMDownloaderMainFrame::showInstallTip() {
 }
 
 void QMDownloaderMainFrame::apkInstallTick() {
-    const int count = g_apkTicks;
-    g_apkTicks = count + 1;
-    if (count < 2) {
-        g_apkTicks = 3;
-    } else if (g_apkTicks > 97) {
-        g_apkTicks = 98;
+    if (mainframe::apkBarStep(g_apkTicks)) {
         if (gameTimerId_ != 0) ::KillTimer(m_hWnd, gameTimerId_);
         gameTimerId_ = 0;
     }

@@ -57,6 +57,25 @@ int downloadBarValue(int percent) {
     return bar < 3 ? 3 : bar;
 }
 
+int installBarStep(int& ticks) {
+    if (ticks > 35) ticks = 36;
+    return 63 + ticks++;
+}
+
+bool apkBarStep(int& counter) {
+    const int previous = counter;
+    counter = previous + 1;
+    if (previous < 2) {
+        counter = 3;
+        return false;
+    }
+    if (counter > 97) {
+        counter = 98;
+        return true;
+    }
+    return false;
+}
+
 std::wstring nextInstallTip(int variant) {
     if (variant == 3) {
         const std::wstring tip = kTipsFull[g_tipIndex % 6];

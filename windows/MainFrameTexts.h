@@ -1,4 +1,5 @@
-// Texts the main window computes: UI texts by id, the download figures and the tips.
+// Texts and figures the main window computes: UI texts by id, the download figures,
+// the steps of the slow installation bars and the tips.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,13 @@ std::wstring downloadFigures(std::int64_t done, std::int64_t total);
 
 // The overall bar during the emulator download: 63 % of the percent, at least 3.
 int downloadBarValue(int percent);
+
+// One step of the installation bar, which creeps from 63 to 99 and waits there for the
+// real end: the value to show, with the step count advanced.
+int installBarStep(int& ticks);
+
+// One step of the game installation bar (3, 4, ... 98); true once it has reached 98.
+bool apkBarStep(int& counter);
 
 // The next rotating tip for the variant, advancing the process-wide tip index; empty
 // for variants without tips.
