@@ -36,3 +36,39 @@ function(velmarok_check_load_imports target)
             $<TARGET_FILE:${target}> "${_allowed}"
     VERBATIM)
 endfunction()
+
+# Fails the build when a linked program would call address 0 (or outside its code)
+# through an import slot: a delay-import stub the linker dropped, or an empty load-time
+# slot. Every program of a directory that calls velmarok_check_import_slots_here() is
+# checked once that directory is read, so programs added later need nothing of their
+# own. A program that is meant to carry the fault sets VELMAROK_FAULTY_IMPORT_SLOTS.
+find_program(VELMAROK_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+if(NOT VELMAROK_PYTHON)
+  find_program(VELMAROK_PYTHON NAMES python3 REQUIRED)
+endif()
+set(VELMAROK_CHECK_IMPORT_SLOTS ${VELMAROK_PYTHON} ${CMAKE_SOURCE_DIR}/scripts/check-delay-imports.py)
+
+function(velmarok_check_import_slots target)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${VELMAROK_CHECK_IMPORT_SLOTS} $<TARGET_FILE:${target}>
+    VERBATIM)
+endfunction()
+
+function(_velmarok_check_import_slots_of_directory)
+  get_property(targets DIRECTORY PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(faulty ${target} VELMAROK_FAULTY_IMPORT_SLOTS)
+    if(type STREQUAL "EXECUTABLE" AND NOT faulty)
+      velmarok_check_import_slots(${target})
+    endif()
+  endforeach()
+endfunction()
+
+function(velmarok_check_import_slots_here)
+  get_property(scheduled DIRECTORY PROPERTY VELMAROK_IMPORT_SLOTS_SCHEDULED)
+  if(NOT scheduled)
+    set_property(DIRECTORY PROPERTY VELMAROK_IMPORT_SLOTS_SCHEDULED TRUE)
+    cmake_language(DEFER CALL _velmarok_check_import_slots_of_directory)
+  endif()
+endfunction()

@@ -1,6 +1,6 @@
 #include "core/ConfigJson.h"
 
-#include "core/TextCodec.h"
+#include "platform/TextCodec.h"
 
 namespace configjson {
 namespace {

@@ -8,7 +8,7 @@
 #include "core/ProductConfig.h"
 #include "core/QMDownloaderModel.h"
 #include "core/SafeValues.h"
-#include "core/TextCodec.h"
+#include "platform/TextCodec.h"
 #include "net/ZKCurlDownloader.h"
 #include "platform/File.h"
 #include "platform/Log.h"

@@ -3,7 +3,7 @@
 // reach the window on the main thread.
 #include "core/ProductConfig.h"
 #include "core/QMDownloaderModel.h"
-#include "core/TextCodec.h"
+#include "platform/TextCodec.h"
 #include "net/ZKCurlDownloader.h"
 #include "net/ZKReporter.h"
 #include "platform/File.h"

@@ -6,10 +6,11 @@
 
 #include "BuildSettings.h"
 #include "core/QMDownloaderModel.h"
-#include "core/TextCodec.h"
+#include "platform/TextCodec.h"
 #include "net/ZKCurlDownloader.h"
 #include "platform/Disk.h"
 #include "platform/Log.h"
+#include "platform/RegKey.h"
 #include "platform/UFile.h"
 
 namespace {
@@ -64,10 +65,10 @@ void QMDownloaderModel::writeGameSettings() {
     if (!adSupport_) writeWide(ini, L"adshow", L"0");
     if (cleanModel_) writeWide(ini, L"cleanmodel", L"1");
     if (!adSupport_ || cleanModel_) {
-        HKEY run = nullptr;
-        if (RegOpenKeyW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", &run) == ERROR_SUCCESS) {
-            RegDeleteValueW(run, L"ZKNews");
-            RegCloseKey(run);
+        utility::RegKey run;
+        if (run.RegOpenWide(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", KEY_SET_VALUE) ==
+            ERROR_SUCCESS) {
+            run.RegRemoveValue(L"ZKNews");
         }
     }
     if (rootSetting_ == 0) writeWide(ini, L"useroot", L"0");

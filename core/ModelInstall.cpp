@@ -2,13 +2,10 @@
 // programs, run the installer silently into the install folder, wait up to three
 // minutes, then configure the game (ModelGameSettings.cpp) and tell the window.
 #include <windows.h>
-#include <tlhelp32.h>
-
-#include <cwchar>
 
 #include "core/ProductConfig.h"
 #include "core/QMDownloaderModel.h"
-#include "core/TextCodec.h"
+#include "platform/TextCodec.h"
 #include "net/ZKReporter.h"
 #include "platform/File.h"
 #include "platform/Log.h"
@@ -63,22 +60,16 @@ void QMDownloaderModel::killPlayerProcesses() {
 // taskkill can fail without ending anything (some systems reject "/T"); a program still
 // running would keep files of the install folder in use, so it is ended directly.
 void QMDownloaderModel::endSurvivors() {
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return;
-    PROCESSENTRY32W entry = {};
-    entry.dwSize = sizeof(entry);
-    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+    for (const utility::process::ProcessEntry& entry : utility::process::snapshotProcesses()) {
         bool listed = false;
-        for (const wchar_t* name : kEmulatorPrograms) listed = listed || wcscmp(entry.szExeFile, name) == 0;
+        for (const wchar_t* name : kEmulatorPrograms) listed = listed || entry.exeFile == name;
         if (!listed) continue;
-        HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID);
-        if (process == nullptr) continue;
+        utility::OwnedHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.pid));
+        if (!process) continue;
         common::writeLog("QMDownloaderModel::killPlayerProcesses", __LINE__, L"%s still running, ending it",
-                         entry.szExeFile);
-        if (TerminateProcess(process, 1)) WaitForSingleObject(process, kTaskkillWaitMs);
-        CloseHandle(process);
+                         entry.exeFile.c_str());
+        if (TerminateProcess(process.get(), 1)) WaitForSingleObject(process.get(), kTaskkillWaitMs);
     }
-    CloseHandle(snapshot);
 }
 
 void QMDownloaderModel::writeCachePathFile(const std::wstring& installer) {
@@ -130,24 +121,16 @@ void QMDownloaderModel::_threadInstallPlayer() {
 }
 
 bool QMDownloaderModel::install_player(const std::wstring& path, const std::wstring& arguments) {
-    std::wstring commandLine = L"\"" + path + L"\"";
-    if (!arguments.empty()) commandLine += L" " + arguments;
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_SHOW;
-    PROCESS_INFORMATION info = {};
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr, nullptr,
-                        &startup, &info)) {
+    const utility::OwnedHandle process = utility::process::create(path, arguments, true);
+    if (!process) {
         lastInstallFailure_ = L"errCreateProcess_" + std::to_wstring(GetLastError());
         sendAnalyticsEvent(L"download_installComplete", openid_ + L"_" + lastInstallFailure_);
         reportInstallOutcome(lastInstallFailure_);
         common::writeLog("install_player", __LINE__, L"install player error : %s", lastInstallFailure_.c_str());
         return false;
     }
-    CloseHandle(info.hThread);
     common::writeLog("install_player", __LINE__, L"install player wait");
-    const DWORD waited = WaitForSingleObject(info.hProcess, installWaitMs_);
+    const DWORD waited = WaitForSingleObject(process.get(), seams().installWaitMs);
     std::wstring label = openid_;
     const wchar_t* line = L"install player complete";
     lastInstallFailure_.clear();
@@ -167,6 +150,5 @@ bool QMDownloaderModel::install_player(const std::wstring& path, const std::wstr
     sendAnalyticsEvent(L"download_installComplete", label);
     common::writeLog("install_player", __LINE__, L"%s", line);
     reportInstallOutcome(lastInstallFailure_);
-    CloseHandle(info.hProcess);
     return true;
 }

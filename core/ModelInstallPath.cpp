@@ -4,6 +4,7 @@
 #include "core/QMDownloaderModel.h"
 #include "platform/Disk.h"
 #include "platform/Log.h"
+#include "platform/RegKey.h"
 #include "platform/UFile.h"
 
 namespace {
@@ -11,22 +12,19 @@ namespace {
 // A text value of the game's key; the key is created when missing, as earlier
 // installers did. Empty when anything fails.
 std::wstring readGameValue(const wchar_t* name) {
-    HKEY key = nullptr;
-    if (RegCreateKeyW(HKEY_CURRENT_USER, ProductConfig::kRegistryKey, &key) != ERROR_SUCCESS) return {};
-    wchar_t buffer[1024] = {};
-    DWORD size = 2046;  // bytes, leaving room for the terminator
-    DWORD type = 0;
-    const LONG status = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
-    RegCloseKey(key);
-    if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return {};
-    buffer[1023] = L'\0';
-    return buffer;
+    utility::RegKey key;
+    std::wstring value;
+    if (key.RegOpenWide(HKEY_CURRENT_USER, ProductConfig::kRegistryKey, KEY_READ | KEY_WRITE, true) != ERROR_SUCCESS ||
+        key.RegReadText(name, value) != ERROR_SUCCESS) {
+        return {};
+    }
+    return value;
 }
 
 }  // namespace
 
 std::wstring QMDownloaderModel::bestDrive(bool& ssd) const {
-    return driveProbe_ ? helper::disk::getBestDrive(ssd, *driveProbe_) : helper::disk::getBestDrive(ssd);
+    return seams_.driveProbe ? helper::disk::getBestDrive(ssd, *seams_.driveProbe) : helper::disk::getBestDrive(ssd);
 }
 
 void QMDownloaderModel::readInstalledVersion() { installedVersion_ = readGameValue(L"Version"); }

@@ -1,7 +1,7 @@
 // The installer's own texts: the language bundle's "String" elements by id.
 #include "core/ProductConfig.h"
 #include "core/QMDownloaderModel.h"
-#include "core/TextCodec.h"
+#include "platform/TextCodec.h"
 #include "platform/Log.h"
 #include "platform/XmlDocument.h"
 

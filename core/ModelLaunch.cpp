@@ -1,7 +1,6 @@
 // Starting the emulator as the ordinary user although the installer runs elevated: with
 // the desktop shell's token on Windows 8 and later, through the shell otherwise.
 #include <windows.h>
-#include <tlhelp32.h>
 #include <psapi.h>
 
 #include <vector>
@@ -38,15 +37,14 @@ bool versionBelowWindows8() {
 
 // The file name of the process's first module; empty when it cannot be read.
 std::wstring processImage(DWORD pid) {
-    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
-    if (process == nullptr) return {};
+    const utility::OwnedHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid));
+    if (!process) return {};
     HMODULE module = nullptr;
     DWORD needed = 0;
     wchar_t name[MAX_PATH] = {};
-    if (K32EnumProcessModules(process, &module, sizeof(module), &needed)) {
-        K32GetModuleFileNameExW(process, module, name, MAX_PATH);
+    if (K32EnumProcessModules(process.get(), &module, sizeof(module), &needed)) {
+        K32GetModuleFileNameExW(process.get(), module, name, MAX_PATH);
     }
-    CloseHandle(process);
     return name;
 }
 
@@ -58,66 +56,46 @@ void shellStart(const std::wstring& program, const std::wstring& arguments) {
 
 }  // namespace
 
-HANDLE QMDownloaderModel::getExplorerToken() {
+utility::OwnedHandle QMDownloaderModel::getExplorerToken() {
     const std::wstring expected = windowsFolder() + L"\\explorer.exe";
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return nullptr;
-    HANDLE token = nullptr;
-    PROCESSENTRY32W entry = {};
-    entry.dwSize = sizeof(entry);
-    for (BOOL more = Process32FirstW(snapshot, &entry); more && token == nullptr;
-         more = Process32NextW(snapshot, &entry)) {
-        HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, FALSE, entry.th32ProcessID);
-        if (process == nullptr) continue;
-        std::wstring path = processImage(entry.th32ProcessID);
-        if (path.empty()) path = entry.szExeFile;
-        if (path == expected || path == L"explorer.exe") {
-            HANDLE shellToken = nullptr;
-            if (OpenProcessToken(process, TOKEN_DUPLICATE, &shellToken)) {
-                if (!DuplicateTokenEx(shellToken, TOKEN_ALL_ACCESS, nullptr, SecurityImpersonation, TokenPrimary,
-                                      &token)) {
-                    token = nullptr;
-                }
-                CloseHandle(shellToken);
-            }
-            CloseHandle(process);
-            break;
+    for (const utility::process::ProcessEntry& entry : utility::process::snapshotProcesses()) {
+        const utility::OwnedHandle process(OpenProcess(PROCESS_ALL_ACCESS, FALSE, entry.pid));
+        if (!process) continue;
+        std::wstring path = processImage(entry.pid);
+        if (path.empty()) path = entry.exeFile;
+        if (path != expected && path != L"explorer.exe") continue;
+        HANDLE shellToken = nullptr;
+        if (!OpenProcessToken(process.get(), TOKEN_DUPLICATE, &shellToken)) return {};
+        const utility::OwnedHandle owned(shellToken);
+        HANDLE token = nullptr;
+        if (!DuplicateTokenEx(owned.get(), TOKEN_ALL_ACCESS, nullptr, SecurityImpersonation, TokenPrimary, &token)) {
+            return {};
         }
-        CloseHandle(process);
+        return utility::OwnedHandle(token);
     }
-    CloseHandle(snapshot);
-    return token;
+    return {};
 }
 
 int QMDownloaderModel::runUnelevated(const std::wstring& program, const std::wstring& arguments) {
     const std::wstring commandLine = L"\"" + program + L"\" " + arguments;
     if (commandLine.size() + 1 > kCommandLineChars) return -1;
-    HANDLE token = getExplorerToken();
-    if (token == nullptr) return -1;
+    const utility::OwnedHandle token = getExplorerToken();
+    if (!token) return -1;
     using CreateWithToken = BOOL(WINAPI*)(HANDLE, DWORD, LPCWSTR, LPWSTR, DWORD, LPVOID, LPCWSTR,
                                           LPSTARTUPINFOW, LPPROCESS_INFORMATION);
     HMODULE advapi = LoadLibraryW(L"advapi32.dll");
     auto create = advapi ? reinterpret_cast<CreateWithToken>(
                                reinterpret_cast<void*>(GetProcAddress(advapi, "CreateProcessWithTokenW")))
                          : nullptr;
-    if (create == nullptr) {
-        CloseHandle(token);
-        return -1;
-    }
+    if (create == nullptr) return -1;
     std::vector<wchar_t> buffer(kCommandBuffer, L'\0');
     commandLine.copy(buffer.data(), commandLine.size());
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info = {};
-    const BOOL started = create(token, LOGON_WITH_PROFILE, nullptr, buffer.data(), 0, nullptr, nullptr, &startup, &info);
-    const DWORD error = GetLastError();
-    CloseHandle(token);
-    if (!started) {
-        SetLastError(error);
-        return -1;
-    }
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
+    const BOOL started = create(token.get(), LOGON_WITH_PROFILE, nullptr, buffer.data(), 0, nullptr, nullptr, &startup, &info);
+    if (!started) return -1;
+    const utility::OwnedHandle thread(info.hThread), process(info.hProcess);
     return 0;
 }
 

@@ -15,7 +15,7 @@ constexpr DWORD kWorkerStopMs = 1000;
 bool QMDownloaderModel::popupExistPwnd() {
     utility::OwnedHandle mutex = utility::usystem::createMutex(kInstanceGuid, false, true);
     if (mutex) {
-        instanceMutex_ = mutex.release();
+        instanceMutex_ = std::move(mutex);
         common::writeLog("QMDownloaderModel::popupExistPwnd", __LINE__, L"CCmdLine::popupExistPwnd not exist");
         return false;
     }
@@ -28,10 +28,7 @@ bool QMDownloaderModel::popupExistPwnd() {
 void QMDownloaderModel::uninit() {
     QMDownloaderModel* model = instance();
     model->retryTimer_.stop();
-    if (model->instanceMutex_ != nullptr) {
-        CloseHandle(model->instanceMutex_);
-        model->instanceMutex_ = nullptr;
-    }
+    model->instanceMutex_.reset();
     model->configWorker_.stop(kWorkerStopMs);
     model->installWorker_.stop(kWorkerStopMs);
     model->downloadWorker_.stop(kWorkerStopMs);
@@ -45,5 +42,5 @@ void QMDownloaderModel::uninit() {
 }
 
 std::wstring QMDownloaderModel::appDataDir() const {
-    return appDataDir_.empty() ? utility::ufile::getAppDataDir() : appDataDir_;
+    return seams_.appDataDir.empty() ? utility::ufile::getAppDataDir() : seams_.appDataDir;
 }

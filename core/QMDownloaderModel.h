@@ -11,16 +11,12 @@
 #include <vector>
 
 #include "core/GameApkInfo.h"
+#include "core/ModelSeams.h"
 #include "net/CHttpClient.h"
 #include "net/GoogleAnalytics.h"
+#include "platform/OwnedHandle.h"
 #include "platform/TaskTimer.h"
 #include "platform/WorkerThread.h"
-
-namespace helper {
-namespace disk {
-class DriveProbe;
-}
-}  // namespace helper
 
 class QMDownloaderModel final : public utility::IHttpDownloadSink {
 public:
@@ -111,7 +107,7 @@ public:
     // ---- launch (ModelLaunch.cpp) ----
     void startPlayer();
     static int runUnelevated(const std::wstring& program, const std::wstring& arguments);
-    [[nodiscard]] static HANDLE getExplorerToken();
+    [[nodiscard]] static utility::OwnedHandle getExplorerToken();
 
     // ---- language (ModelLanguage.cpp) ----
     std::wstring getLanguageString(const std::wstring& id) const;
@@ -132,7 +128,7 @@ public:
     utility::CHttpClient downloadClient2_;
     utility::WorkerThread installWorker_;
     const void* dispatcherOwner_ = nullptr;  // owner of the model's main-thread tasks; stays null
-    HANDLE instanceMutex_ = nullptr;
+    utility::OwnedHandle instanceMutex_;
     std::wstring installedVersion_;
     std::wstring startInstallDir_;
     std::wstring installDir_;
@@ -172,18 +168,15 @@ public:
     std::wstring dud5Url_;
     std::wstring dud5SpareUrl_;
     HINSTANCE moduleInstance_ = nullptr;
-
-    // Where the installer keeps "cachepath.data" and the background picture: the roaming
-    // application-data folder (empty) or, in tests, another folder.
-    std::wstring appDataDir_;
-    // The drives the install folder is chosen from; null: the system's.
-    helper::disk::DriveProbe* driveProbe_ = nullptr;
     // The result of the last install: the failure reason of the wait table, empty when fine.
     std::wstring lastInstallFailure_;
-    // How long the full installer may run before the installation goes on without it.
-    DWORD installWaitMs_ = 180000;
+
+    // Test-only: the places where tests replace the machine (see ModelSeams.h).
+    ModelSeams& seams() { return seams_; }
 
 private:
+    ModelSeams seams_;
+
     QMDownloaderModel() = default;
     ~QMDownloaderModel() = default;
     QMDownloaderModel(const QMDownloaderModel&) = delete;

@@ -10,20 +10,11 @@
 #include <string>
 
 #include "platform/Log.h"
+#include "platform/TextCodec.h"
 
 namespace utility {
 
 namespace {
-
-std::wstring widen(const char* text) {
-    if (!text || !*text) return {};
-    const int count = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-    if (count <= 0) return {};
-    std::wstring wide(static_cast<std::size_t>(count), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), count);
-    wide.resize(static_cast<std::size_t>(count - 1));
-    return wide;
-}
 
 // The host of the URL being fetched now (after redirects, the current hop).
 std::wstring currentHost(CURL* curl) {
@@ -37,7 +28,7 @@ std::wstring currentHost(CURL* curl) {
         curl_url_get(parsed, CURLUPART_HOST, &part, 0) == CURLUE_OK) {
         std::string text = part;
         if (text.size() > 2 && text.front() == '[' && text.back() == ']') text = text.substr(1, text.size() - 2);
-        host = widen(text.c_str());
+        host = codec::fromUtf8(text.c_str());
         curl_free(part);
     }
     curl_url_cleanup(parsed);

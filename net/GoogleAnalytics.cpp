@@ -8,64 +8,21 @@
 
 #include "net/Md5.h"
 #include "platform/Log.h"
-#include "platform/OwnedHandle.h"
+#include "platform/File.h"
+#include "platform/RegKey.h"
+#include "platform/TextCodec.h"
 
 namespace zizo {
 
 namespace {
 
-constexpr DWORD kMaxRegistryBytes = 1024;
 constexpr DWORD kMaxFileBytes = 128;
 constexpr DWORD kMinFileBytes = 30;  // a copy this short is not an id
-
-class RegistryKey {
-public:
-    ~RegistryKey() {
-        if (key_) RegCloseKey(key_);
-    }
-    LSTATUS open(HKEY root, const std::wstring& path) { return RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key_); }
-    HKEY get() const { return key_; }
-
-private:
-    HKEY key_ = nullptr;
-};
-
-std::wstring fromAnsi(const std::string& text) {
-    if (text.empty()) return {};
-    const int count = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(std::max(count, 0)), L'\0');
-    if (count > 0) MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), count);
-    return wide;
-}
-
-std::string toAnsi(const std::wstring& text) {
-    if (text.empty()) return {};
-    const int count =
-        WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string narrow(static_cast<std::size_t>(std::max(count, 0)), '\0');
-    if (count > 0) {
-        WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), narrow.data(), count, nullptr,
-                            nullptr);
-    }
-    return narrow;
-}
 
 std::wstring defaultIdFile() {
     wchar_t folder[MAX_PATH] = {};
     if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder))) return {};
     return std::wstring(folder) + L"\\morvance_fenrova.data";
-}
-
-// The registry copy, as stored by the emulator in the ANSI code page.
-std::string readRegistryValue(HKEY key) {
-    char buffer[kMaxRegistryBytes + 1] = {};
-    DWORD size = kMaxRegistryBytes;
-    DWORD type = 0;
-    if (RegQueryValueExA(key, "pcid", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS) {
-        return {};
-    }
-    if (type != REG_SZ && type != REG_EXPAND_SZ) return {};
-    return std::string(buffer, strnlen(buffer, size));
 }
 
 }  // namespace
@@ -97,30 +54,30 @@ GoogleAnalytics::GoogleAnalytics(Sources sources) : sources_(std::move(sources))
 
 void GoogleAnalytics::calcPCID() {
     if (!pcid_.empty()) return;
-    RegistryKey key;
-    const LSTATUS opened = key.open(sources_.registryRoot, sources_.registryKey);
+    // The emulator stores its copy in the ANSI code page.
+    utility::RegKey key;
+    const LONG opened = key.RegRegOpen(sources_.registryRoot, codec::toAnsi(sources_.registryKey), KEY_READ);
     if (opened != ERROR_SUCCESS) {
         common::writeLog("zizo::GoogleAnalytics::calcPCID", __LINE__, L"read rcmac from  user reg error %d",
                          static_cast<int>(opened));
     } else {
-        const std::string stored = readRegistryValue(key.get());
-        if (!stored.empty()) {
-            pcid_ = fromAnsi(stored);
+        std::string stored;
+        DWORD type = 0;
+        if (key.RegRead("pcid", stored, &type) == ERROR_SUCCESS && (type == REG_SZ || type == REG_EXPAND_SZ) &&
+            !stored.empty()) {
+            pcid_ = codec::fromAnsi(stored);
             return;
         }
     }
-    utility::OwnedHandle file(CreateFileW(sources_.idFile.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file) {
+    utility::ufile::File file;
+    if (file.openRead(sources_.idFile)) {
         wchar_t buffer[kMaxFileBytes / 2] = {};
-        DWORD read = 0;
-        if (ReadFile(file.get(), buffer, kMaxFileBytes, &read, nullptr) && read > kMinFileBytes) {
-            pcid_.assign(buffer, read / 2);
-        }
+        const DWORD read = file.read(buffer, kMaxFileBytes);
+        if (read > kMinFileBytes) pcid_.assign(buffer, read / 2);
     }
     if (pcid_.empty()) {
         std::string computed;
-        if (computePCID(computed)) pcid_ = fromAnsi(computed);
+        if (computePCID(computed)) pcid_ = codec::fromAnsi(computed);
     }
 }
 
@@ -148,7 +105,7 @@ bool GoogleAnalytics::computePCID(std::string& pcid) {
         if (!joined.empty()) joined += L"|";
         joined += address;
     }
-    pcid = utility::Md5::hex(toAnsi(joined));
+    pcid = utility::Md5::hex(codec::toAnsi(joined));
     if (addresses.size() > 1) {
         char prefix[24] = {};
         std::snprintf(prefix, sizeof(prefix), "%x-", static_cast<unsigned>(addresses.size()));

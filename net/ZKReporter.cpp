@@ -11,6 +11,7 @@
 #include "net/Md5.h"
 #include "net/ZKCurlDownloader.h"
 #include "platform/Log.h"
+#include "platform/TextCodec.h"
 
 namespace {
 
@@ -20,27 +21,7 @@ constexpr std::size_t kEmptyBodyBytes = 5;
 constexpr char kInstallerVersion[] = "3.0";
 constexpr char kUploadPath[] = "/collection/biz/upload";
 
-std::string toUtf8(const std::wstring& text) {
-    if (text.empty()) return {};
-    const int count =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(count > 0 ? count : 0), '\0');
-    if (count > 0) {
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), count, nullptr,
-                            nullptr);
-    }
-    return utf8;
-}
-
-std::wstring fromUtf8(const std::string& text) {
-    if (text.empty()) return {};
-    const int count = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(count > 0 ? count : 0), L'\0');
-    if (count > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), count);
-    return wide;
-}
-
-std::string defaultUploadUrl() { return toUtf8(settings::kCollectionService) + kUploadPath; }
+std::string defaultUploadUrl() { return codec::toUtf8(settings::kCollectionService) + kUploadPath; }
 
 ReportJsonValue jsonString(const std::string& text, rapidjson::CrtAllocator& allocator) {
     return ReportJsonValue(text.data(), static_cast<rapidjson::SizeType>(text.size()), allocator);
@@ -106,8 +87,8 @@ std::wstring ZKReporter::createGuidString() {
 std::size_t ZKReporter::takeBatch(std::string& body) {
     rapidjson::CrtAllocator allocator;
     ReportJsonValue batch(rapidjson::kArrayType);
-    const std::string openid = toUtf8(openid_);
-    const std::string deviceId = toUtf8(deviceId_);
+    const std::string openid = codec::toUtf8(openid_);
+    const std::string deviceId = codec::toUtf8(deviceId_);
     EnterCriticalSection(&lock_);
     const std::size_t count = queue_.size();
     for (const ReportEvent& event : queue_) {
@@ -120,8 +101,8 @@ std::size_t ZKReporter::takeBatch(std::string& body) {
 
         ReportJsonValue object(rapidjson::kObjectType);
         object.AddMember("appId", 1, allocator);
-        object.AddMember("eventId", jsonString(toUtf8(createGuidString()), allocator), allocator);
-        object.AddMember("eventKey", jsonString(toUtf8(event.key), allocator), allocator);
+        object.AddMember("eventId", jsonString(codec::toUtf8(createGuidString()), allocator), allocator);
+        object.AddMember("eventKey", jsonString(codec::toUtf8(event.key), allocator), allocator);
         object.AddMember("timestamp", ReportJsonValue(static_cast<int64_t>(event.time)), allocator);
         object.AddMember("properties", properties, allocator);
         batch.PushBack(object, allocator);
@@ -153,7 +134,7 @@ void ZKReporter::send(const std::string& body, std::size_t count) {
     std::string answer;
     ZKCurlDownloader downloader;
     (void)downloader.postRequest(body, answer, uploadUrl_, headers);
-    common::writeLog("ZKReporter::_threadReport", __LINE__, L"report ret:%s", fromUtf8(answer).c_str());
+    common::writeLog("ZKReporter::_threadReport", __LINE__, L"report ret:%s", codec::fromUtf8(answer).c_str());
 }
 
 void ZKReporter::_threadReport() {

@@ -68,7 +68,7 @@ OwnedHandle create(const std::wstring& file, const std::wstring& parameters, boo
         SetLastError(error);  // execute reports the same code
         return OwnedHandle();
     }
-    CloseHandle(info.hThread);
+    OwnedHandle thread(info.hThread);
     if (pid != nullptr) *pid = info.dwProcessId;
     return OwnedHandle(info.hProcess);
 }
@@ -106,15 +106,20 @@ bool execute(const std::wstring& file, const std::wstring& parameters, bool show
     return result;
 }
 
-void listProcesses(ProcessMap& processes) {
+std::vector<ProcessEntry> snapshotProcesses() {
+    std::vector<ProcessEntry> entries;
     OwnedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    if (!snapshot) return;
+    if (!snapshot) return entries;
     PROCESSENTRY32W entry = {};
     entry.dwSize = sizeof(entry);
-    if (!Process32FirstW(snapshot.get(), &entry)) return;
-    do {
-        processes.emplace(entry.szExeFile, entry.th32ProcessID);
-    } while (Process32NextW(snapshot.get(), &entry));
+    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry)) {
+        entries.push_back({entry.th32ProcessID, entry.szExeFile});
+    }
+    return entries;
+}
+
+void listProcesses(ProcessMap& processes) {
+    for (const ProcessEntry& entry : snapshotProcesses()) processes.emplace(entry.exeFile, entry.pid);
 }
 
 }  // namespace process

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/OwnedHandle.h"
 
@@ -38,6 +39,14 @@ std::wstring buildCommandLine(const std::wstring& file, const std::wstring& para
 // outlives the limit keeps running and the result is false.
 [[nodiscard]] bool execute(const std::wstring& file, const std::wstring& parameters, bool show,
                            DWORD limitMs);
+
+// One running process as the system's process snapshot lists it.
+struct ProcessEntry {
+    DWORD pid = 0;
+    std::wstring exeFile;  // file name without folder
+};
+// Every running process, in the snapshot's order; empty when the snapshot fails.
+std::vector<ProcessEntry> snapshotProcesses();
 
 // Adds every running process; names already in the map keep their id.
 void listProcesses(ProcessMap& processes);

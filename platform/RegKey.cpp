@@ -3,20 +3,21 @@
 #include <cstring>
 
 #include "platform/Log.h"
+#include "platform/TextCodec.h"
 
 namespace utility {
 namespace {
 
-std::wstring fromAnsi(const std::string& text) {
-    if (text.empty()) return std::wstring();
-    const int count = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    if (count <= 0) return std::wstring();
-    std::wstring wide(static_cast<std::size_t>(count), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), count);
-    return wide;
-}
-
 constexpr DWORD kValueBytes = 1024;
+
+// The registry reports its error by the result, not by the thread's last error; it is
+// handed on there too, for the log line and for callers that log it.
+LONG failed(LONG result, const char* function, int line, const wchar_t* what, const std::wstring& name) {
+    SetLastError(static_cast<DWORD>(result));
+    common::writeLog(function, line, what, name.c_str(), static_cast<int>(result));
+    SetLastError(static_cast<DWORD>(result));
+    return result;
+}
 
 }  // namespace
 
@@ -29,21 +30,30 @@ LONG RegKey::RegRegOpen(HKEY root, const std::string& path, REGSAM access) {
         // error; hand it on there too, for the log line and for callers that log it.
         SetLastError(static_cast<DWORD>(result));
         common::writeLog("utility::RegKey::RegRegOpen", __LINE__, L"open reg = %s, lastError = %d",
-                         fromAnsi(path).c_str(), static_cast<int>(GetLastError()));
+                         codec::fromAnsi(path).c_str(), static_cast<int>(GetLastError()));
         SetLastError(static_cast<DWORD>(result));
     }
     return result;
 }
 
-LONG RegKey::RegRead(const std::string& name, std::string& answer) {
+LONG RegKey::RegOpenWide(HKEY root, const std::wstring& path, REGSAM access, bool create) {
+    RegClose();
+    const LONG result = create ? RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, access, nullptr, &m_hKey, nullptr)
+                               : RegOpenKeyExW(root, path.c_str(), 0, access, &m_hKey);
+    if (result == ERROR_SUCCESS) return result;
+    m_hKey = nullptr;
+    return failed(result, "utility::RegKey::RegOpenWide", __LINE__, L"open reg = %s, lastError = %d", path);
+}
+
+LONG RegKey::RegRead(const std::string& name, std::string& answer, DWORD* type) {
     if (m_hKey == nullptr) {
         common::writeLog("utility::RegKey::RegRead", __LINE__, L"m_hKey is null, query reg = %s",
-                         fromAnsi(name).c_str());
+                         codec::fromAnsi(name).c_str());
         return -1;
     }
     BYTE buffer[kValueBytes] = {};
     DWORD size = kValueBytes;
-    const LONG result = RegQueryValueExA(m_hKey, name.c_str(), nullptr, nullptr, buffer, &size);
+    const LONG result = RegQueryValueExA(m_hKey, name.c_str(), nullptr, type, buffer, &size);
     if (result != ERROR_SUCCESS) {
         SetLastError(static_cast<DWORD>(result));
         common::writeLog("utility::RegKey::RegRead", __LINE__, L"read reg lastError = %d",
@@ -54,6 +64,25 @@ LONG RegKey::RegRead(const std::string& name, std::string& answer) {
     const char* text = reinterpret_cast<const char*>(buffer);
     answer.assign(text, strnlen(text, size < kValueBytes ? size : kValueBytes));
     return ERROR_SUCCESS;
+}
+
+LONG RegKey::RegReadText(const std::wstring& name, std::wstring& answer) {
+    if (m_hKey == nullptr) return -1;
+    wchar_t buffer[kValueBytes] = {};
+    DWORD size = sizeof(buffer) - sizeof(wchar_t);  // the terminator always fits
+    DWORD type = 0;
+    const LONG result = RegQueryValueExW(m_hKey, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+    if (result != ERROR_SUCCESS) {
+        return failed(result, "utility::RegKey::RegReadText", __LINE__, L"read reg %s lastError = %d", name);
+    }
+    if (type != REG_SZ && type != REG_EXPAND_SZ) return ERROR_UNSUPPORTED_TYPE;
+    answer.assign(buffer, wcsnlen(buffer, size / sizeof(wchar_t)));
+    return ERROR_SUCCESS;
+}
+
+LONG RegKey::RegRemoveValue(const std::wstring& name) {
+    if (m_hKey == nullptr) return -1;
+    return RegDeleteValueW(m_hKey, name.c_str());
 }
 
 void RegKey::RegClose() {

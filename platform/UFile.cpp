@@ -3,6 +3,8 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include <iterator>
+
 #include "platform/Log.h"
 
 namespace utility {
@@ -46,10 +48,13 @@ std::wstring getParentDir(const std::wstring& path) {
     return p.substr(0, at + 1);
 }
 
-std::wstring getExeDir() {
-    wchar_t buffer[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, buffer, MAX_PATH);
-    return getParentDir(buffer);
+std::wstring getExeDir() { return getModuleDir(nullptr); }
+
+std::wstring getModuleDir(HMODULE module) {
+    wchar_t buffer[MAX_PATH * 2] = {};
+    const DWORD n = GetModuleFileNameW(module, buffer, static_cast<DWORD>(std::size(buffer)));
+    if (n == 0 || n >= std::size(buffer)) return std::wstring();
+    return getParentDir(std::wstring(buffer, n));
 }
 
 std::wstring getAppDataDir() {

@@ -21,6 +21,8 @@ bool isExist(const std::wstring& path);
 std::wstring getParentDir(const std::wstring& path);
 // The folder of the running program, ending with "\".
 std::wstring getExeDir();
+// The folder of a loaded module (null: the program), ending with "\"; "" on failure.
+std::wstring getModuleDir(HMODULE module);
 // The user's roaming application-data folder, without a trailing "\"; "" on failure.
 std::wstring getAppDataDir();
 

@@ -18,3 +18,18 @@ def=$out.def
   fi | sort -u
 } > "$def"
 "$triplet-dlltool" -k -d "$def" -y "$out" -D "$dll.dll"
+
+# GNU ld for i386 drops the code section of an import-library member whose jump-thunk
+# symbol (_Name@N) nobody references, to shed thunks that dllimport callers skip. In a
+# delay-import member that section also holds the first-call stub which the member's
+# address slot points at, so every function called through __imp__Name@N (all the
+# Windows headers' dllimport declarations) kept a slot of 0. With the thunk symbols made
+# local the linker has nothing to judge the section by and keeps it; a call through a
+# plain, non-dllimport declaration then fails to link instead of failing at run time.
+if [ "$triplet" = i686-w64-mingw32 ]; then
+  thunks=$out.thunks
+  "$triplet-nm" "$out" 2>/dev/null \
+    | awk '$2=="T" && $3 !~ /^(___tailMerge_|__DELAY_IMPORT_DESCRIPTOR_)/ {print $3}' | sort -u > "$thunks"
+  "$triplet-objcopy" --localize-symbols="$thunks" "$out" "$out.tmp"
+  mv -f "$out.tmp" "$out"
+fi

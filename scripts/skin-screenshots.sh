@@ -11,6 +11,8 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+# Wine and the display run in a namespace of their own, as in the tests.
+[ -n "${VELMAROK_PRIVATE_NS:-}" ] || exec "$root/scripts/private-ns" "$0" "$@"
 build=$(realpath "${1:?usage: skin-screenshots.sh BUILD_DIR [OUT_DIR]}")
 out=$(realpath -m "${2:-$root/build/screenshots}")
 shot=$build/tests/skin/skin_shot.exe
@@ -26,7 +28,8 @@ trap 'rm -rf "$tmp"' EXIT
 cp "$shot" "$tmp/skin_shot.exe"
 shot=$tmp/skin_shot.exe
 
-"$root/scripts/wine-run" --prepare "$("$root/scripts/wine-run" --bits "$shot")" >/dev/null
+"$root/scripts/wine-run" --prepare >/dev/null
+trap 'rm -rf "$tmp"; "$root/scripts/wine-run" --stop' EXIT
 
 # capture MARKUP LANG PNG [PAGE]
 capture() {

@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
-# test.sh: builds everything and runs every test program under Wine (CTest).
+# test.sh: builds everything, then runs every test program under Wine (CTest) inside a
+# private namespace (scripts/private-ns): the test service's ports, the display and the
+# Wine server belong to this run alone and end with it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-scripts/build.sh
-testdir=build/$(scripts/test-arch)-testbed
+if [ -z "${VELMAROK_PRIVATE_NS:-}" ]; then
+  export VELMAROK_TEST_ARCH=${VELMAROK_TEST_ARCH:-$(scripts/test-arch)}
+  scripts/build.sh
+  exec scripts/private-ns "$0" "$@"
+fi
 arch=$(scripts/test-arch)
+testdir=build/$arch-testbed
 echo "testing the $arch build in $testdir"
-bits=64; [ "$arch" = i686 ] && bits=32
-scripts/wine-run --prepare "$bits"
-# Leave no Wine server or display behind: CI waits for everything that holds its output.
+scripts/wine-run --prepare
 trap 'scripts/wine-run --stop' EXIT
+start=$(date +%s)
 status=0
-ctest --test-dir "$testdir" --output-on-failure -j2 || status=$?
+ctest --test-dir "$testdir" --output-on-failure -j2 "$@" || status=$?
+echo "suite wall time on $arch: $(( $(date +%s) - start )) s"
 exit $status

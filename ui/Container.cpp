@@ -96,6 +96,8 @@ bool CContainerUI::Remove(CControlUI* control, bool doNotDestroy) {
     if (index < 0) return false;
     NeedUpdate();
     m_items.erase(m_items.begin() + index);
+    // Out of the tree means out of reach by name, even while its clean-up is queued.
+    if (m_pManager != nullptr) m_pManager->ForgetNames(control);
     if (!doNotDestroy && m_bAutoDestroy) DestroyChild(control);
     return true;
 }
@@ -109,6 +111,9 @@ bool CContainerUI::RemoveAt(int index, bool doNotDestroy) {
 void CContainerUI::RemoveAll() {
     std::vector<CControlUI*> items;
     items.swap(m_items);
+    if (m_pManager != nullptr) {
+        for (CControlUI* control : items) m_pManager->ForgetNames(control);
+    }
     if (m_bAutoDestroy) {
         for (CControlUI* control : items) DestroyChild(control);
     }

@@ -233,9 +233,7 @@ void CControlUI::SetVisible(bool visible) {
     if (m_bVisible == visible) return;
     const bool wasVisible = IsVisible();
     m_bVisible = visible;
-    if (m_bFocused && !m_bVisible && m_pManager != nullptr && m_pManager->GetFocus() == this) {
-        m_pManager->SetFocus(nullptr);
-    }
+    if (m_bFocused && !m_bVisible) DropFocus();
     if (IsVisible() != wasVisible) NeedParentUpdate();
     if (m_pCover != nullptr) m_pCover->SetInternVisible(IsVisible());
 }
@@ -251,9 +249,7 @@ void CControlUI::SetVisibleKeepFocus(bool visible) {
 void CControlUI::SetInternVisible(bool visible) {
     const bool wasVisible = IsVisible();
     m_bInternVisible = visible;
-    if (wasVisible && !IsVisible() && m_pManager != nullptr && m_pManager->GetFocus() == this) {
-        m_pManager->SetFocus(nullptr);
-    }
+    if (wasVisible && !IsVisible()) DropFocus();
     if (m_pCover != nullptr) m_pCover->SetInternVisible(IsVisible());
 }
 
@@ -261,7 +257,14 @@ bool CControlUI::IsEnabled() const { return m_bEnabled; }
 void CControlUI::SetEnabled(bool enable) {
     if (m_bEnabled == enable) return;
     m_bEnabled = enable;
+    if (!enable) DropFocus();
     Invalidate();
+}
+
+void CControlUI::DropFocus() {
+    // Only the framework's record: the keyboard focus may sit in another window of
+    // the thread (an open box) and must stay there.
+    if (m_pManager != nullptr && m_pManager->GetFocus() == this) m_pManager->SetFocus(nullptr, false);
 }
 
 bool CControlUI::IsMouseEnabled() const { return m_bMouseEnabled; }

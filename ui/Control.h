@@ -200,6 +200,8 @@ protected:
     // state with its focused and disabled bits set from IsFocused and IsEnabled, as
     // they stand when a state image is chosen.
     UINT RefreshStateBits(UINT state) const;
+    // A hidden or disabled control gives up the window's focus.
+    void DropFocus();
 
     CWindowManagerUI* m_pManager = nullptr;
     CControlUI* m_pParent = nullptr;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/Log.h"
+#include "ui/Gdi.h"
 #include "ui/RenderHelper.h"
 #include "ui/WindowManager.h"
 
@@ -13,8 +14,6 @@ namespace {
 
 constexpr const wchar_t* kEditClassName = L"UIEditWnd";
 constexpr UINT_PTR kCaretTimerId = 20;
-
-COLORREF ToColorRef(DWORD argb) { return RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF); }
 
 }  // namespace
 
@@ -41,10 +40,7 @@ public:
 
 private:
     explicit CEditWnd(CEditUI* owner) : m_pOwner(owner) {}
-    ~CEditWnd() {
-        if (m_hBkBrush != nullptr) ::DeleteObject(m_hBkBrush);
-        if (m_hBkBitmap != nullptr) ::DeleteObject(m_hBkBitmap);
-    }
+    ~CEditWnd() = default;
 
     static WNDPROC RegisterSuperclass() {
         static WNDPROC systemProc = nullptr;
@@ -198,26 +194,21 @@ private:
         CRenderHelper::DrawLine(dc, RECT{pt.x, pt.y, pt.x, pt.y + tm.tmHeight}, 1, m_pOwner->GetCaretColor());
     }
 
-    HBRUSH MakeBackgroundBrush(DWORD color) {
+    // What the window paints under the edit, with the colour blended over it. The
+    // bitmap stays with the brush that draws from it.
+    void MakeBackgroundBrush(DWORD color) {
         CWindowManagerUI* manager = m_pOwner->GetManager();
-        if (manager == nullptr || manager->GetRoot() == nullptr) return nullptr;
+        if (manager == nullptr || manager->GetRoot() == nullptr) return;
         RECT rc{};
         ::GetWindowRect(m_hWnd, &rc);
         ::MapWindowPoints(nullptr, manager->GetPaintWindow(), reinterpret_cast<POINT*>(&rc), 2);
-        void* bits = nullptr;
-        HBITMAP bitmap = CRenderHelper::CreateDib32(nullptr, rc.right - rc.left, rc.bottom - rc.top, &bits);
-        if (bitmap == nullptr) return nullptr;
-        HDC memory = ::CreateCompatibleDC(nullptr);
-        HGDIOBJ old = ::SelectObject(memory, bitmap);
-        ::SetWindowOrgEx(memory, rc.left, rc.top, nullptr);
-        // Everything painted before the edit itself, then the colour blended over it.
-        manager->GetRoot()->DoPaint(memory, rc, m_pOwner);
-        CRenderHelper::DrawColor(memory, rc, color);
-        ::SelectObject(memory, old);
-        ::DeleteDC(memory);
-        HBRUSH brush = ::CreatePatternBrush(bitmap);
-        m_hBkBitmap = bitmap;  // kept while the brush lives
-        return brush;
+        MemoryCanvas canvas(nullptr, rc.right - rc.left, rc.bottom - rc.top);
+        if (!canvas.ok()) return;
+        ::SetWindowOrgEx(canvas.dc(), rc.left, rc.top, nullptr);
+        manager->GetRoot()->DoPaint(canvas.dc(), rc, m_pOwner);
+        CRenderHelper::DrawColor(canvas.dc(), rc, color);
+        m_bkBitmap.reset(canvas.releaseBitmap());
+        m_bkBrush.reset(::CreatePatternBrush(m_bkBitmap.get()));
     }
 
     void OnChanged() {
@@ -242,21 +233,20 @@ private:
             return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_WINDOW));
         }
         if ((bk >> 24) == 255) {
-            if (m_hBkBrush == nullptr) m_hBkBrush = ::CreateSolidBrush(ToColorRef(bk));
+            if (!m_bkBrush) m_bkBrush.reset(::CreateSolidBrush(ToColorRef(bk)));
             ::SetBkColor(dc, ToColorRef(bk));
-            return reinterpret_cast<LRESULT>(m_hBkBrush);
+            return reinterpret_cast<LRESULT>(m_bkBrush.get());
         }
-        // Translucent: what the window paints under the edit, with the colour over it.
-        if (m_hBkBrush == nullptr) m_hBkBrush = MakeBackgroundBrush(bk);
+        if (!m_bkBrush) MakeBackgroundBrush(bk);
         ::SetBkMode(dc, TRANSPARENT);
-        return reinterpret_cast<LRESULT>(m_hBkBrush != nullptr ? m_hBkBrush : ::GetSysColorBrush(COLOR_WINDOW));
+        return reinterpret_cast<LRESULT>(m_bkBrush ? m_bkBrush.get() : ::GetSysColorBrush(COLOR_WINDOW));
     }
 
     CEditUI* m_pOwner;
     HWND m_hWnd = nullptr;
     WNDPROC m_pSystemProc = nullptr;
-    HBRUSH m_hBkBrush = nullptr;
-    HBITMAP m_hBkBitmap = nullptr;
+    OwnedBitmap m_bkBitmap;  // declared first: goes after the brush drawing from it
+    OwnedBrush m_bkBrush;
     bool m_bInit = false;
     bool m_bDrawCaret = false;
 };

@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "ui/Gdi.h"
 #include "ui/RenderHelper.h"
 #include "ui/WindowManager.h"
 
@@ -13,20 +14,14 @@ namespace {
 // window has none yet.
 class MeasureDC {
 public:
-    explicit MeasureDC(CWindowManagerUI* manager)
-        : dc_(manager != nullptr ? manager->GetPaintDC() : nullptr) {
-        if (dc_ == nullptr) dc_ = owned_ = ::CreateCompatibleDC(nullptr);
+    explicit MeasureDC(CWindowManagerUI* manager) : dc_(manager != nullptr ? manager->GetPaintDC() : nullptr) {
+        if (dc_ == nullptr) dc_ = owned_.create(nullptr);
     }
-    ~MeasureDC() {
-        if (owned_ != nullptr) ::DeleteDC(owned_);
-    }
-    MeasureDC(const MeasureDC&) = delete;
-    MeasureDC& operator=(const MeasureDC&) = delete;
     HDC get() const { return dc_; }
 
 private:
+    OwnedMemoryDC owned_;
     HDC dc_ = nullptr;
-    HDC owned_ = nullptr;
 };
 
 int FontHeight(CWindowManagerUI* manager, int font, HDC dc) {

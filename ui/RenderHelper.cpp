@@ -3,9 +3,11 @@
 #include "ui/RenderHelper.h"
 
 #include <cwchar>
+#include <utility>
 #include <vector>
 
 #include "ui/Control.h"
+#include "ui/Gdi.h"
 #include "ui/SystemLibrary.h"
 #include "ui/WindowManager.h"
 
@@ -15,8 +17,6 @@ namespace {
 
 using AlphaBlendFn = BOOL(WINAPI*)(HDC, int, int, int, int, HDC, int, int, int, int, BLENDFUNCTION);
 using GradientFillFn = BOOL(WINAPI*)(HDC, PTRIVERTEX, ULONG, PVOID, ULONG, ULONG);
-
-COLORREF ToColorRef(DWORD argb) { return RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF); }
 
 int Width(const RECT& rc) { return rc.right - rc.left; }
 int Height(const RECT& rc) { return rc.bottom - rc.top; }
@@ -46,54 +46,14 @@ GradientFillFn GetGradientFill() {
     return fn;
 }
 
-// A 32-bit top-down DIB section selected into its own memory DC.
-class DibCanvas {
-public:
-    DibCanvas(HDC reference, int width, int height) {
-        if (width <= 0 || height <= 0) return;
-        void* bits = nullptr;
-        bitmap_ = CRenderHelper::CreateDib32(reference, width, height, &bits);
-        if (bitmap_ == nullptr) return;
-        dc_ = ::CreateCompatibleDC(reference);
-        if (dc_ == nullptr) return;
-        old_ = ::SelectObject(dc_, bitmap_);
-        bits_ = static_cast<BYTE*>(bits);
-        width_ = width;
-        height_ = height;
-    }
-    ~DibCanvas() {
-        if (dc_ != nullptr) {
-            ::SelectObject(dc_, old_);
-            ::DeleteDC(dc_);
-        }
-        if (bitmap_ != nullptr) ::DeleteObject(bitmap_);
-    }
-    DibCanvas(const DibCanvas&) = delete;
-    DibCanvas& operator=(const DibCanvas&) = delete;
-
-    bool ok() const { return bits_ != nullptr; }
-    HDC dc() const { return dc_; }
-    BYTE* bits() const { return bits_; }
-    int width() const { return width_; }
-    int height() const { return height_; }
-
-private:
-    HBITMAP bitmap_ = nullptr;
-    HDC dc_ = nullptr;
-    HGDIOBJ old_ = nullptr;
-    BYTE* bits_ = nullptr;
-    int width_ = 0;
-    int height_ = 0;
-};
-
 // Composites premultiplied source pixels scaled by the constant alpha over the
 // destination; stands in when msimg32 has no AlphaBlend. Without source alpha every
 // source pixel counts as opaque.
 void SoftBlend(HDC dst, const RECT& d, HDC src, const RECT& s, BYTE fade, bool sourceAlpha) {
     const int w = Width(d);
     const int h = Height(d);
-    DibCanvas top(dst, w, h);
-    DibCanvas under(dst, w, h);
+    MemoryCanvas top(dst, w, h);
+    MemoryCanvas under(dst, w, h);
     if (!top.ok() || !under.ok()) return;
     ::SetStretchBltMode(top.dc(), COLORONCOLOR);
     ::StretchBlt(top.dc(), 0, 0, w, h, src, s.left, s.top, Width(s), Height(s), SRCCOPY);
@@ -204,9 +164,7 @@ bool DrawLoaded(HDC hDC, const RECT& rcItem, const RECT& rcPaint, const TDrawInf
 }  // namespace
 
 CRenderClip::~CRenderClip() {
-    if (hDC != nullptr) ::SelectClipRgn(hDC, hOldRgn);
-    if (hOldRgn != nullptr) ::DeleteObject(hOldRgn);
-    if (hRgn != nullptr) ::DeleteObject(hRgn);
+    if (hDC != nullptr) ::SelectClipRgn(hDC, hOldRgn.get());
 }
 
 bool CRenderHelper::ParseDrawString(const wchar_t* text, TDrawInfo& info) {
@@ -300,9 +258,10 @@ bool CRenderHelper::DrawImageInfoState(HDC hDC, CWindowManagerUI* manager, const
 void CRenderHelper::DrawImage(HDC hDC, HBITMAP hBitmap, const RECT& rcDest, const RECT& rcPaint, const RECT& rcSource,
                               const RECT& rcCorner, bool alpha, BYTE fade, bool hole, bool tiledX, bool tiledY) {
     if (hDC == nullptr || hBitmap == nullptr) return;
-    HDC memory = ::CreateCompatibleDC(hDC);
-    if (memory == nullptr) return;
-    HGDIOBJ old = ::SelectObject(memory, hBitmap);
+    OwnedMemoryDC memoryDc(hDC);
+    if (!memoryDc) return;
+    HDC memory = memoryDc.get();
+    SelectGuard useBitmap(memory, hBitmap);
     const int oldMode = ::SetStretchBltMode(hDC, HALFTONE);
     const bool blend = alpha || fade < 255;
     const RECT& d = rcDest;
@@ -355,8 +314,6 @@ void CRenderHelper::DrawImage(HDC hDC, HBITMAP hBitmap, const RECT& rcDest, cons
     }
 
     if (oldMode != 0) ::SetStretchBltMode(hDC, oldMode);
-    ::SelectObject(memory, old);
-    ::DeleteDC(memory);
 }
 
 void CRenderHelper::DrawColor(HDC hDC, const RECT& rc, DWORD color) {
@@ -371,15 +328,14 @@ void CRenderHelper::DrawColor(HDC hDC, const RECT& rc, DWORD color) {
     // One pixel stretched over the rectangle. Blending expects premultiplied pixels,
     // so the colour is scaled by its alpha first.
     void* bits = nullptr;
-    HBITMAP pixel = CreateDib32(hDC, 1, 1, &bits);
-    if (pixel == nullptr) return;
+    OwnedBitmap pixel(CreateDib32(hDC, 1, 1, &bits));
+    if (!pixel) return;
     BYTE* p = static_cast<BYTE*>(bits);
     p[0] = static_cast<BYTE>((color & 0xFF) * alpha / 255);
     p[1] = static_cast<BYTE>(((color >> 8) & 0xFF) * alpha / 255);
     p[2] = static_cast<BYTE>(((color >> 16) & 0xFF) * alpha / 255);
     p[3] = static_cast<BYTE>(alpha);
-    DrawImage(hDC, pixel, rc, rc, RECT{0, 0, 1, 1}, RECT{}, true, 255);
-    ::DeleteObject(pixel);
+    DrawImage(hDC, pixel.get(), rc, rc, RECT{0, 0, 1, 1}, RECT{}, true, 255);
 }
 
 namespace {
@@ -425,10 +381,8 @@ void FillGradient(HDC hDC, const RECT& rc, DWORD first, DWORD second, bool verti
             band.left = rc.left + length * i / bands;
             band.right = rc.left + length * (i + 1) / bands;
         }
-        HBRUSH brush = ::CreateSolidBrush(RGB(mix(16), mix(8), mix(0)));
-        if (brush == nullptr) continue;
-        ::FillRect(hDC, &band, brush);
-        ::DeleteObject(brush);
+        OwnedBrush brush(::CreateSolidBrush(RGB(mix(16), mix(8), mix(0))));
+        if (brush) ::FillRect(hDC, &band, brush.get());
     }
 }
 
@@ -442,7 +396,7 @@ void CRenderHelper::DrawGradient(HDC hDC, const RECT& rc, DWORD first, DWORD sec
         FillGradient(hDC, rc, first, second, vertical, steps);
         return;
     }
-    DibCanvas temp(hDC, Width(rc), Height(rc));
+    MemoryCanvas temp(hDC, Width(rc), Height(rc));
     if (!temp.ok()) return;
     FillGradient(temp.dc(), RECT{0, 0, Width(rc), Height(rc)}, first, second, vertical, steps);
     const RECT source{0, 0, Width(rc), Height(rc)};
@@ -460,81 +414,80 @@ void CRenderHelper::DrawLine(HDC hDC, const RECT& rc, int size, DWORD penColor, 
     lg.lopnColor = ToColorRef(penColor);
     lg.lopnStyle = static_cast<UINT>(style);
     lg.lopnWidth.x = size;
-    HPEN pen = ::CreatePenIndirect(&lg);
-    if (pen == nullptr) return;
-    HGDIOBJ old = ::SelectObject(hDC, pen);
+    OwnedPen pen(::CreatePenIndirect(&lg));
+    if (!pen) return;
+    SelectGuard usePen(hDC, pen.get());
     ::MoveToEx(hDC, rc.left, rc.top, nullptr);
     ::LineTo(hDC, rc.right, rc.bottom);
-    ::SelectObject(hDC, old);
-    ::DeleteObject(pen);
 }
 
 void CRenderHelper::DrawRect(HDC hDC, const RECT& rc, int size, DWORD penColor, int style) {
     if (hDC == nullptr) return;
-    HPEN pen = ::CreatePen(style | PS_INSIDEFRAME, size, ToColorRef(penColor));
-    if (pen == nullptr) return;
-    HGDIOBJ oldPen = ::SelectObject(hDC, pen);
-    HGDIOBJ oldBrush = ::SelectObject(hDC, ::GetStockObject(NULL_BRUSH));
+    OwnedPen pen(::CreatePen(style | PS_INSIDEFRAME, size, ToColorRef(penColor)));
+    if (!pen) return;
+    SelectGuard usePen(hDC, pen.get());
+    SelectGuard useBrush(hDC, ::GetStockObject(NULL_BRUSH));
     ::Rectangle(hDC, rc.left, rc.top, rc.right, rc.bottom);
-    ::SelectObject(hDC, oldBrush);
-    ::SelectObject(hDC, oldPen);
-    ::DeleteObject(pen);
 }
 
 void CRenderHelper::DrawRoundRect(HDC hDC, const RECT& rc, int size, int width, int height, DWORD penColor,
                                   int style) {
     if (hDC == nullptr) return;
-    HPEN pen = ::CreatePen(style | PS_INSIDEFRAME, size, ToColorRef(penColor));
-    if (pen == nullptr) return;
-    HGDIOBJ oldPen = ::SelectObject(hDC, pen);
-    HGDIOBJ oldBrush = ::SelectObject(hDC, ::GetStockObject(NULL_BRUSH));
+    OwnedPen pen(::CreatePen(style | PS_INSIDEFRAME, size, ToColorRef(penColor)));
+    if (!pen) return;
+    SelectGuard usePen(hDC, pen.get());
+    SelectGuard useBrush(hDC, ::GetStockObject(NULL_BRUSH));
     ::RoundRect(hDC, rc.left, rc.top, rc.right, rc.bottom, width, height);
-    ::SelectObject(hDC, oldBrush);
-    ::SelectObject(hDC, oldPen);
-    ::DeleteObject(pen);
 }
 
-void CRenderHelper::GenerateClip(HDC hDC, const RECT& rc, CRenderClip& clip) {
-    RECT box{};
-    ::GetClipBox(hDC, &box);
-    clip.hOldRgn = ::CreateRectRgnIndirect(&box);
-    clip.hRgn = ::CreateRectRgnIndirect(&rc);
-    ::ExtSelectClipRgn(hDC, clip.hRgn, RGN_AND);
+namespace {
+
+// Clip regions live in device coordinates while painters work in logical ones (a
+// control painted into its own bitmap runs with a moved window origin).
+RECT ToDevice(HDC hDC, const RECT& rc) {
+    RECT device = rc;
+    ::LPtoDP(hDC, reinterpret_cast<POINT*>(&device), 2);
+    return device;
+}
+
+// Keeps the DC's current clip (none: nothing to restore but "no clip").
+void SaveClip(HDC hDC, CRenderClip& clip) {
+    OwnedRegion old(::CreateRectRgn(0, 0, 0, 0));
+    if (old && ::GetClipRgn(hDC, old.get()) != 1) old.reset();
+    clip.hOldRgn = std::move(old);
     clip.hDC = hDC;
+}
+
+}  // namespace
+
+void CRenderHelper::GenerateClip(HDC hDC, const RECT& rc, CRenderClip& clip) {
+    SaveClip(hDC, clip);
+    const RECT device = ToDevice(hDC, rc);
+    clip.hRgn.reset(::CreateRectRgnIndirect(&device));
+    ::ExtSelectClipRgn(hDC, clip.hRgn.get(), RGN_AND);
     clip.rcItem = rc;
 }
 
 void CRenderHelper::GenerateRoundClip(HDC hDC, const RECT& rc, const RECT& rcItem, int width, int height,
                                       CRenderClip& clip) {
-    RECT box{};
-    ::GetClipBox(hDC, &box);
-    clip.hOldRgn = ::CreateRectRgnIndirect(&box);
-    clip.hRgn = ::CreateRectRgnIndirect(&rc);
-    HRGN round = ::CreateRoundRectRgn(rcItem.left, rcItem.top, rcItem.right + 1, rcItem.bottom + 1, width, height);
-    ::CombineRgn(clip.hRgn, clip.hRgn, round, RGN_AND);
-    ::ExtSelectClipRgn(hDC, clip.hRgn, RGN_AND);
-    clip.hDC = hDC;
+    SaveClip(hDC, clip);
+    const RECT device = ToDevice(hDC, rc);
+    const RECT item = ToDevice(hDC, rcItem);
+    clip.hRgn.reset(::CreateRectRgnIndirect(&device));
+    OwnedRegion round(::CreateRoundRectRgn(item.left, item.top, item.right + 1, item.bottom + 1, width, height));
+    ::CombineRgn(clip.hRgn.get(), clip.hRgn.get(), round.get(), RGN_AND);
+    ::ExtSelectClipRgn(hDC, clip.hRgn.get(), RGN_AND);
     clip.rcItem = rc;
-    ::DeleteObject(round);
 }
 
 HBITMAP CRenderHelper::GenerateBitmap(CWindowManagerUI* manager, CControlUI* control, const RECT& rc) {
     if (control == nullptr || Width(rc) <= 0 || Height(rc) <= 0) return nullptr;
     HDC reference = manager != nullptr ? manager->GetPaintDC() : nullptr;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDib32(reference, Width(rc), Height(rc), &bits);
-    if (bitmap == nullptr) return nullptr;
-    HDC dc = ::CreateCompatibleDC(reference);
-    if (dc == nullptr) {
-        ::DeleteObject(bitmap);
-        return nullptr;
-    }
-    HGDIOBJ old = ::SelectObject(dc, bitmap);
-    ::SetWindowOrgEx(dc, rc.left, rc.top, nullptr);
-    control->DoPaint(dc, rc, nullptr);
-    ::SelectObject(dc, old);
-    ::DeleteDC(dc);
-    return bitmap;
+    MemoryCanvas canvas(reference, Width(rc), Height(rc));
+    if (!canvas.ok()) return nullptr;
+    ::SetWindowOrgEx(canvas.dc(), rc.left, rc.top, nullptr);
+    control->DoPaint(canvas.dc(), rc, nullptr);
+    return canvas.releaseBitmap();
 }
 
 HBITMAP CRenderHelper::CreateDib32(HDC reference, int width, int height, void** bits) {

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "ui/DrawInfo.h"
+#include "ui/Gdi.h"
 
 namespace ui {
 
@@ -21,8 +22,8 @@ public:
 
     RECT rcItem{};
     HDC hDC = nullptr;
-    HRGN hRgn = nullptr;      // the narrowed clip
-    HRGN hOldRgn = nullptr;   // the clip to restore
+    OwnedRegion hRgn;     // the narrowed clip
+    OwnedRegion hOldRgn;  // the clip to restore; none: the DC had no clip
 };
 
 class CRenderHelper {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Log.h"
+#include "ui/Gdi.h"
 #include "ui/RenderHelper.h"
 #include "ui/ScrollBar.h"
 #include "ui/StringTable.h"
@@ -21,8 +22,6 @@ namespace {
 const IID kIidTextServices = {0x8d33f740, 0xcf58, 0x11ce, {0xa8, 0x9d, 0x00, 0xaa, 0x00, 0x6c, 0xad, 0xc5}};
 // {c5bdd8d0-d26e-11ce-a89e-00aa006cadc5}
 const IID kIidTextHost = {0xc5bdd8d0, 0xd26e, 0x11ce, {0xa8, 0x9e, 0x00, 0xaa, 0x00, 0x6c, 0xad, 0xc5}};
-
-COLORREF ToColorRef(DWORD argb) { return RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF); }
 
 struct TextServicesLibrary {
     PCreateTextServices create = nullptr;

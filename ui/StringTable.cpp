@@ -3,6 +3,7 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/UFile.h"
 #include "ui/WindowManager.h"
 
 namespace ui {
@@ -51,15 +52,6 @@ std::vector<Row> splitRows(const char* bytes, size_t size) {
         pos = end;
     }
     return rows;
-}
-
-std::wstring moduleFolder() {
-    wchar_t path[MAX_PATH * 2] = {};
-    const DWORD n = GetModuleFileNameW(nullptr, path, static_cast<DWORD>(std::size(path)));
-    if (n == 0 || n >= std::size(path)) return std::wstring();
-    std::wstring folder(path, n);
-    const size_t cut = folder.find_last_of(L"\\/");
-    return cut == std::wstring::npos ? std::wstring() : folder.substr(0, cut + 1);
 }
 
 // 1: loaded, 0: the file opened but is unusable, -1: it could not be opened.
@@ -123,7 +115,7 @@ void StringTable::Set(const wchar_t* id, const wchar_t* text) {
 }
 
 bool LoadStringTable(const wchar_t* fileName) {
-    return LoadStringTableFrom(moduleFolder().c_str(), fileName);
+    return LoadStringTableFrom(utility::ufile::getExeDir().c_str(), fileName);
 }
 
 bool LoadStringTableFrom(const wchar_t* folder, const wchar_t* fileName) {

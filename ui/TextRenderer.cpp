@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/Gdi.h"
 #include "ui/RenderHelper.h"
 #include "ui/StringTable.h"
 #include "ui/WindowManager.h"
@@ -16,7 +17,6 @@ namespace ui {
 
 namespace {
 
-COLORREF ToColorRef(DWORD argb) { return RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF); }
 
 HFONT FontOf(CWindowManagerUI* manager, int id) {
     if (manager != nullptr) {
@@ -29,18 +29,15 @@ HFONT FontOf(CWindowManagerUI* manager, int id) {
 // the manager's own fonts are used as they are and never deleted here.
 class FontCache {
 public:
-    ~FontCache() {
-        for (auto& entry : created_) ::DeleteObject(entry.second);
-    }
     HFONT Get(const LOGFONTW& lf) {
         const std::wstring key = Key(lf);
         auto known = known_.find(key);
         if (known != known_.end()) return known->second;
         auto found = created_.find(key);
-        if (found != created_.end()) return found->second;
+        if (found != created_.end()) return found->second.get();
         HFONT font = ::CreateFontIndirectW(&lf);
         if (font == nullptr) return nullptr;
-        created_[key] = font;
+        created_[key] = OwnedFont(font);
         return font;
     }
     // A font that already exists answers for its own description.
@@ -59,7 +56,7 @@ private:
         return std::wstring(head) + lf.lfFaceName;
     }
     std::map<std::wstring, HFONT> known_;
-    std::map<std::wstring, HFONT> created_;
+    std::map<std::wstring, OwnedFont> created_;
 };
 
 enum VAlign { kBottom, kCenter, kTop };
@@ -280,7 +277,7 @@ void HtmlLayout::OpenTag(wchar_t letter, const std::wstring& params) {
         // Read as a signed number: eight digits of 0x80000000 or more saturate.
         const long value = wcstol(p, nullptr, 16);
         const DWORD rgb = static_cast<DWORD>(value);
-        state_.color = RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+        state_.color = ToColorRef(rgb);
         break;
     }
     case L'f': {

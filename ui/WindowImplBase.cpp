@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "ui/Control.h"
+#include "ui/Gdi.h"
 
 namespace ui {
 
@@ -206,10 +207,10 @@ LRESULT WindowImplBase::OnSize(UINT, WPARAM, LPARAM, BOOL& bHandled) {
     if (!::IsIconic(m_hWnd) && (corner.cx != 0 || corner.cy != 0)) {
         RECT rcWindow{};
         ::GetWindowRect(m_hWnd, &rcWindow);
-        HRGN region = ::CreateRoundRectRgn(0, 0, rcWindow.right - rcWindow.left + 1,
-                                           rcWindow.bottom - rcWindow.top + 1, corner.cx, corner.cy);
-        // The window owns the region once it is set; only a refused one is ours to free.
-        if (region != nullptr && ::SetWindowRgn(m_hWnd, region, TRUE) == 0) ::DeleteObject(region);
+        OwnedRegion region(::CreateRoundRectRgn(0, 0, rcWindow.right - rcWindow.left + 1,
+                                                rcWindow.bottom - rcWindow.top + 1, corner.cx, corner.cy));
+        // The window owns the region once it is set; only a refused one stays ours.
+        if (region && ::SetWindowRgn(m_hWnd, region.get(), TRUE) != 0) (void)region.release();
     }
     bHandled = FALSE;
     return 0;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ui/DrawInfo.h"
+#include "ui/Gdi.h"
 #include "ui/ResourceTypes.h"
 #include "ui/UIEvents.h"
 #include "ui/UIString.h"
@@ -127,8 +128,11 @@ public:
     bool InitControls(CControlUI* control, CControlUI* parent = nullptr);
     // Forgets every reference to a control that is about to be destroyed.
     void ReapObjects(CControlUI* control);
+    // Takes the names of a subtree that has left the tree out of the name table;
+    // another control of the same name still in the tree inherits each.
+    void ForgetNames(CControlUI* subtree);
     CControlUI* GetRoot() const { return m_tree.root; }
-    CControlUI* FindControl(const wchar_t* name) const;  // the first control registered under the name
+    CControlUI* FindControl(const wchar_t* name) const;  // the earliest live holder of the name
     CControlUI* FindControl(POINT pt) const;             // topmost visible control accepting the mouse
     CControlUI* FindSubControlByName(CControlUI* parent, const wchar_t* name) const;
     void AddDelayedCleanup(CControlUI* control);  // destroyed when queued work is delivered
@@ -212,7 +216,7 @@ public:
     bool RemoveNativeWindow(HWND hChildWnd);
     CControlUI* GetNativeWindowOwner(HWND hChildWnd) const;
     // The back buffer (the DC painting goes to); null before the first paint.
-    HDC GetOffscreenDC() const { return m_msg.offscreenDc; }
+    HDC GetOffscreenDC() const { return m_msg.offscreen.dc(); }
     bool IsPainting() const { return m_msg.painting; }
     // Process-wide message loop: runs until WM_QUIT.
     static void MessageLoop();
@@ -264,20 +268,11 @@ private:
         ~MessageState();  // leaves it; frees the back buffers, the tooltip and the DC
         MessageState(const MessageState&) = delete;
         MessageState& operator=(const MessageState&) = delete;
-        void FreeOffscreen();
 
         CWindowManagerUI* manager;
         CWideString name;
-        HDC offscreenDc = nullptr;
-        HBITMAP offscreenBmp = nullptr;
-        HGDIOBJ offscreenOld = nullptr;
-        BYTE* offscreenBits = nullptr;  // layered only: the DIB's pixels
-        SIZE offscreenSize{};
-        HDC maskDc = nullptr;  // the layered image, drawn at client size
-        HBITMAP maskBmp = nullptr;
-        HGDIOBJ maskOld = nullptr;
-        BYTE* maskBits = nullptr;
-        SIZE maskSize{};
+        MemoryCanvas offscreen;  // layered: a 32-bit DIB whose pixels are reached directly
+        MemoryCanvas mask;       // the layered image, drawn at client size
         RECT layeredDirty{};
         bool painting = false;
         bool offscreenPaint = true;
@@ -363,6 +358,7 @@ private:
         CStringPtrMap custom;  // name -> CWideString*
     };
     void ReleaseTree();
+    void ReleaseName(CControlUI* control, const CWideString& name);
 
     WindowAttributes m_win;
     TreeState m_tree{this};

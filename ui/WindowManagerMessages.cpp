@@ -37,35 +37,6 @@ bool removeItem(std::vector<T*>& list, T* item) {
     return true;
 }
 
-// A 32-bit top-down DIB section selected into a fresh memory DC.
-bool createDib(HDC reference, SIZE size, HDC& dc, HBITMAP& bmp, HGDIOBJ& old, BYTE*& bits) {
-    void* pixels = nullptr;
-    bmp = CRenderHelper::CreateDib32(reference, size.cx, size.cy, &pixels);
-    if (bmp == nullptr) return false;
-    dc = ::CreateCompatibleDC(reference);
-    if (dc == nullptr) {
-        ::DeleteObject(bmp);
-        bmp = nullptr;
-        return false;
-    }
-    old = ::SelectObject(dc, bmp);
-    bits = static_cast<BYTE*>(pixels);
-    std::memset(bits, 0, static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy) * 4);
-    return true;
-}
-
-void freeDib(HDC& dc, HBITMAP& bmp, HGDIOBJ& old, BYTE*& bits) {
-    if (dc != nullptr) {
-        ::SelectObject(dc, old);
-        ::DeleteDC(dc);
-    }
-    if (bmp != nullptr) ::DeleteObject(bmp);
-    dc = nullptr;
-    bmp = nullptr;
-    old = nullptr;
-    bits = nullptr;
-}
-
 // Clamps r to the bitmap and answers false when nothing is left.
 bool clampToSize(RECT& r, SIZE size) {
     RECT bounds{0, 0, size.cx, size.cy};
@@ -112,19 +83,14 @@ CWindowManagerUI::MessageState::MessageState(CWindowManagerUI* owner) : manager(
 
 CWindowManagerUI::MessageState::~MessageState() {
     removeItem(managerList(), manager);
-    FreeOffscreen();
-    freeDib(maskDc, maskBmp, maskOld, maskBits);
+    offscreen.reset();
+    mask.reset();
     if (tooltip != nullptr && ::IsWindow(tooltip)) ::DestroyWindow(tooltip);
     tooltip = nullptr;
     if (manager->m_hDcPaint != nullptr && manager->m_hWndPaint != nullptr && ::IsWindow(manager->m_hWndPaint)) {
         ::ReleaseDC(manager->m_hWndPaint, manager->m_hDcPaint);
     }
     manager->m_hDcPaint = nullptr;
-}
-
-void CWindowManagerUI::MessageState::FreeOffscreen() {
-    freeDib(offscreenDc, offscreenBmp, offscreenOld, offscreenBits);
-    offscreenSize = SIZE{};
 }
 
 const std::vector<CWindowManagerUI*>& CWindowManagerUI::GetManagers() { return managerList(); }
@@ -248,7 +214,7 @@ void CWindowManagerUI::SetLayered(bool layered) {
     m_win.layered = layered;
     m_win.layeredChanged = true;
     // The back buffer's kind follows the mode.
-    m_msg.FreeOffscreen();
+    m_msg.offscreen.reset();
     if (m_tree.root != nullptr) m_tree.root->NeedUpdate();
     m_tree.updateNeeded = true;
     Invalidate();
@@ -351,9 +317,8 @@ bool CWindowManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, L
     case WM_DESTROY:
         // Nothing paints into a dying window; its DC and timer go with it.
         if (m_win.layered) ::KillTimer(m_hWndPaint, UITIMER_LAYEREDPAINT);
-        m_msg.FreeOffscreen();
-        freeDib(m_msg.maskDc, m_msg.maskBmp, m_msg.maskOld, m_msg.maskBits);
-        m_msg.maskSize = SIZE{};
+        m_msg.offscreen.reset();
+        m_msg.mask.reset();
         if (m_msg.tooltip != nullptr) {
             ::DestroyWindow(m_msg.tooltip);
             m_msg.tooltip = nullptr;
@@ -423,9 +388,8 @@ void CWindowManagerUI::UpdateLayout() {
     m_tree.updateNeeded = false;
     if (m_tree.root->IsUpdateNeeded()) {
         // The back buffers are sized to the client area.
-        m_msg.FreeOffscreen();
-        freeDib(m_msg.maskDc, m_msg.maskBmp, m_msg.maskOld, m_msg.maskBits);
-        m_msg.maskSize = SIZE{};
+        m_msg.offscreen.reset();
+        m_msg.mask.reset();
         m_tree.root->SetPos(rcClient, true);
     } else {
         std::vector<CControlUI*> dirty;
@@ -504,28 +468,10 @@ bool CWindowManagerUI::OnPaintMessage(HDC printDc, UINT printFlags) {
     m_msg.layeredDirty = RECT{};
 
     const SIZE clientSize{rcClient.right - rcClient.left, rcClient.bottom - rcClient.top};
-    if (m_msg.offscreenDc != nullptr &&
-        (m_msg.offscreenSize.cx != clientSize.cx || m_msg.offscreenSize.cy != clientSize.cy)) {
-        m_msg.FreeOffscreen();
-    }
-    if (m_msg.offscreenPaint && m_msg.offscreenDc == nullptr) {
-        bool made = false;
-        if (m_win.layered) {
-            made = createDib(m_hDcPaint, clientSize, m_msg.offscreenDc, m_msg.offscreenBmp, m_msg.offscreenOld,
-                             m_msg.offscreenBits);
-        } else {
-            m_msg.offscreenDc = ::CreateCompatibleDC(m_hDcPaint);
-            m_msg.offscreenBmp = ::CreateCompatibleBitmap(m_hDcPaint, clientSize.cx, clientSize.cy);
-            made = m_msg.offscreenDc != nullptr && m_msg.offscreenBmp != nullptr;
-            if (made) {
-                m_msg.offscreenOld = ::SelectObject(m_msg.offscreenDc, m_msg.offscreenBmp);
-            } else {
-                m_msg.FreeOffscreen();
-            }
-        }
-        if (made) {
-            m_msg.offscreenSize = clientSize;
-        } else {
+    if (m_msg.offscreen.ok() && !m_msg.offscreen.hasSize(clientSize)) m_msg.offscreen.reset();
+    if (m_msg.offscreenPaint && !m_msg.offscreen.ok()) {
+        const auto kind = m_win.layered ? MemoryCanvas::Kind::Dib32 : MemoryCanvas::Kind::Compatible;
+        if (!m_msg.offscreen.create(m_hDcPaint, clientSize.cx, clientSize.cy, kind)) {
             common::writeLog("CWindowManagerUI::OnPaintMessage", __LINE__, L"back buffer failed, err=%u",
                              ::GetLastError());
         }
@@ -534,15 +480,15 @@ bool CWindowManagerUI::OnPaintMessage(HDC printDc, UINT printFlags) {
     PAINTSTRUCT ps{};
     ::BeginPaint(m_hWndPaint, &ps);
     m_msg.painting = true;
-    const bool buffered = m_msg.offscreenDc != nullptr;
-    HDC target = buffered ? m_msg.offscreenDc : ps.hdc;
+    const bool buffered = m_msg.offscreen.ok();
+    HDC target = buffered ? m_msg.offscreen.dc() : ps.hdc;
     const int saved = ::SaveDC(target);
 
-    if (buffered && m_win.layered && m_win.layeredImage.sDrawString.IsEmpty() && m_msg.offscreenBits != nullptr) {
+    if (buffered && m_win.layered && m_win.layeredImage.sDrawString.IsEmpty() && m_msg.offscreen.bits() != nullptr) {
         RECT r = rcPaint;
-        if (clampToSize(r, m_msg.offscreenSize)) {
+        if (clampToSize(r, m_msg.offscreen.size())) {
             for (LONG y = r.top; y < r.bottom; ++y) {
-                BYTE* row = m_msg.offscreenBits + (static_cast<size_t>(y) * m_msg.offscreenSize.cx + r.left) * 4;
+                BYTE* row = m_msg.offscreen.bits() + (static_cast<size_t>(y) * m_msg.offscreen.width() + r.left) * 4;
                 std::memset(row, 0, static_cast<size_t>(r.right - r.left) * 4);
             }
         }
@@ -576,7 +522,7 @@ bool CWindowManagerUI::OnPaintMessage(HDC printDc, UINT printFlags) {
         PaintLayered(rcPaint, rcClient);
     } else if (buffered) {
         ::BitBlt(ps.hdc, rcPaint.left, rcPaint.top, rcPaint.right - rcPaint.left, rcPaint.bottom - rcPaint.top,
-                 m_msg.offscreenDc, rcPaint.left, rcPaint.top, SRCCOPY);
+                 m_msg.offscreen.dc(), rcPaint.left, rcPaint.top, SRCCOPY);
     }
     if (m_win.showDirty && !m_win.layered) {
         HGDIOBJ oldPen = ::SelectObject(ps.hdc, GetUpdateRectPen());
@@ -593,29 +539,22 @@ bool CWindowManagerUI::OnPaintMessage(HDC printDc, UINT printFlags) {
 }
 
 void CWindowManagerUI::PaintLayered(const RECT& rcPaint, const RECT& rcClient) {
-    const SIZE size = m_msg.offscreenSize;
+    const SIZE size = m_msg.offscreen.size();
     if (!m_win.layeredImage.sDrawString.IsEmpty()) {
-        if (m_msg.maskDc != nullptr && (m_msg.maskSize.cx != size.cx || m_msg.maskSize.cy != size.cy)) {
-            freeDib(m_msg.maskDc, m_msg.maskBmp, m_msg.maskOld, m_msg.maskBits);
-        }
         bool redraw = m_win.layeredChanged;
-        if (m_msg.maskDc == nullptr) {
-            if (createDib(m_hDcPaint, size, m_msg.maskDc, m_msg.maskBmp, m_msg.maskOld, m_msg.maskBits)) {
-                m_msg.maskSize = size;
-                redraw = true;
-            }
+        if (!m_msg.mask.hasSize(size)) {
+            redraw = m_msg.mask.create(m_hDcPaint, size.cx, size.cy);
+        } else if (redraw) {
+            std::memset(m_msg.mask.bits(), 0, static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy) * 4);
         }
-        if (m_msg.maskDc != nullptr && redraw) {
-            std::memset(m_msg.maskBits, 0, static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy) * 4);
-            CRenderHelper::DrawImageInfo(m_msg.maskDc, this, rcClient, rcClient, m_win.layeredImage);
-        }
-        if (m_msg.maskBits != nullptr) {
+        if (redraw) CRenderHelper::DrawImageInfo(m_msg.mask.dc(), this, rcClient, rcClient, m_win.layeredImage);
+        if (m_msg.mask.bits() != nullptr) {
             RECT r = rcPaint;
             if (clampToSize(r, size)) {
                 for (LONG y = r.top; y < r.bottom; ++y) {
                     const size_t offset = (static_cast<size_t>(y) * size.cx + r.left) * 4;
-                    BYTE* dst = m_msg.offscreenBits + offset;
-                    const BYTE* mask = m_msg.maskBits + offset;
+                    BYTE* dst = m_msg.offscreen.bits() + offset;
+                    const BYTE* mask = m_msg.mask.bits() + offset;
                     for (LONG x = r.left; x < r.right; ++x, dst += 4, mask += 4) {
                         const unsigned alpha = mask[3];
                         // Most of a window is either fully inside or fully outside its shape.
@@ -644,7 +583,7 @@ void CWindowManagerUI::PaintLayered(const RECT& rcPaint, const RECT& rcClient) {
     SIZE sizeWnd{rcWindow.right - rcWindow.left, rcWindow.bottom - rcWindow.top};
     POINT ptSrc{0, 0};
     BLENDFUNCTION blend{AC_SRC_OVER, 0, m_win.layeredOpacity, AC_SRC_ALPHA};
-    if (!update(m_hWndPaint, m_hDcPaint, &ptDst, &sizeWnd, m_msg.offscreenDc, &ptSrc, 0, &blend, ULW_ALPHA)) {
+    if (!update(m_hWndPaint, m_hDcPaint, &ptDst, &sizeWnd, m_msg.offscreen.dc(), &ptSrc, 0, &blend, ULW_ALPHA)) {
         common::writeLog("CWindowManagerUI::PaintLayered", __LINE__, L"UpdateLayeredWindow failed, err=%u",
                          ::GetLastError());
     }

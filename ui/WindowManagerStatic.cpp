@@ -8,6 +8,7 @@
 #include <iterator>
 #include <new>
 
+#include "platform/UFile.h"
 #include "ui/SharedResources.h"
 #include "ui/SkinArchive.h"
 #include "ui/StringTable.h"
@@ -133,12 +134,7 @@ const CWideString& CWindowManagerUI::GetLanguage() { return GetSharedResources()
 const CWideString& CWindowManagerUI::GetResourcePath() { return GetSharedResources().resourcePath; }
 
 CWideString CWindowManagerUI::GetInstancePath() {
-    wchar_t path[MAX_PATH * 2] = {};
-    const DWORD n = GetModuleFileNameW(GetInstance(), path, static_cast<DWORD>(std::size(path)));
-    if (n == 0 || n >= std::size(path)) return CWideString();
-    CWideString folder(path, static_cast<int>(n));
-    const int slash = std::max(folder.ReverseFind(L'\\'), folder.ReverseFind(L'/'));
-    return slash < 0 ? CWideString() : folder.Left(slash + 1);
+    return CWideString(utility::ufile::getModuleDir(GetInstance()).c_str());
 }
 
 BYTE* CWindowManagerUI::LoadFileData(const wchar_t* name, DWORD& size) {
@@ -175,12 +171,9 @@ bool CWindowManagerUI::LoadFileData(const wchar_t* name, std::string& bytes) {
 
 void CWindowManagerUI::LoadColorTable() {
     SharedResources& shared = GetSharedResources();
-    wchar_t exe[MAX_PATH * 2] = {};
-    const DWORD n = GetModuleFileNameW(nullptr, exe, static_cast<DWORD>(std::size(exe)));
-    if (n == 0 || n >= std::size(exe)) return;
-    std::wstring path(exe, n);
-    const size_t cut = path.find_last_of(L"\\/");
-    path = (cut == std::wstring::npos ? std::wstring() : path.substr(0, cut + 1)) + L"colors.ini";
+    const std::wstring folder = utility::ufile::getExeDir();
+    if (folder.empty()) return;
+    const std::wstring path = folder + L"colors.ini";
     if (!PathFileExistsW(path.c_str())) return;
     shared.colorTable.clear();
     for (const ColorTableKey& entry : kColorTableKeys) {

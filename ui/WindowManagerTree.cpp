@@ -23,6 +23,21 @@ CControlUI* CALLBACK RegisterName(CControlUI* control, LPVOID data) {
 
 CControlUI* CALLBACK AnswerControl(CControlUI* control, LPVOID) { return control; }
 
+struct NameSearch {
+    const CWideString* name;
+    const CControlUI* leaving;  // the control giving up the name, never its heir
+};
+
+CControlUI* CALLBACK MatchHeir(CControlUI* control, LPVOID data) {
+    const auto* search = static_cast<const NameSearch*>(data);
+    return control != search->leaving && control->GetName() == *search->name ? control : nullptr;
+}
+
+CControlUI* CALLBACK CollectNamed(CControlUI* control, LPVOID data) {
+    if (!control->GetName().IsEmpty()) static_cast<std::vector<CControlUI*>*>(data)->push_back(control);
+    return nullptr;
+}
+
 CControlUI* CALLBACK MatchName(CControlUI* control, LPVOID data) {
     return control->GetName() == static_cast<const wchar_t*>(data) ? control : nullptr;
 }
@@ -112,10 +127,25 @@ void CWindowManagerUI::ReapObjects(CControlUI* control) {
             ++it;
         }
     }
-    const CWideString name = control->CControlUI::GetName();
-    if (!name.IsEmpty() && m_tree.names.Find(name) == control) m_tree.names.Remove(name);
+    // Qualified: the control may be half destroyed.
+    ReleaseName(control, control->CControlUI::GetName());
 }
 
+void CWindowManagerUI::ReleaseName(CControlUI* control, const CWideString& name) {
+    if (name.IsEmpty() || m_tree.names.Find(name) != control) return;
+    m_tree.names.Remove(name);
+    // The next control of the same name still in the tree takes it over.
+    if (m_tree.root == nullptr) return;
+    NameSearch search{&name, control};
+    if (CControlUI* heir = m_tree.root->FindControl(&MatchHeir, &search, UIFIND_ALL)) m_tree.names.Insert(name, heir);
+}
+
+void CWindowManagerUI::ForgetNames(CControlUI* subtree) {
+    if (subtree == nullptr) return;
+    std::vector<CControlUI*> named;
+    subtree->FindControl(&CollectNamed, &named, UIFIND_ALL);
+    for (CControlUI* control : named) ReleaseName(control, control->GetName());
+}
 CControlUI* CWindowManagerUI::FindControl(const wchar_t* name) const {
     if (name == nullptr) return nullptr;
     return static_cast<CControlUI*>(m_tree.names.Find(name));
@@ -148,8 +178,10 @@ void CWindowManagerUI::SetFocus(CControlUI* control, bool focusWnd) {
         ::SetFocus(m_hWndPaint);
     }
     if (control == m_tree.focus) return;
-    if (m_tree.focus != nullptr) {
-        CControlUI* old = m_tree.focus;
+    if (CControlUI* old = m_tree.focus) {
+        // The record goes before anyone hears of it: a "killfocus" handler that moves
+        // the focus itself finds nothing focused, and its choice stands.
+        m_tree.focus = nullptr;
         TControlEvent event;
         event.Type = UIEVENT_KILLFOCUS;
         event.pSender = old;
@@ -157,7 +189,7 @@ void CWindowManagerUI::SetFocus(CControlUI* control, bool focusWnd) {
         event.ptMouse = m_tree.lastMousePos;
         old->Event(event);
         SendNotify(old, L"killfocus");
-        m_tree.focus = nullptr;
+        if (m_tree.focus != nullptr) return;
     }
     if (control == nullptr || control->GetManager() != this || !control->IsVisible() || !control->IsEnabled()) {
         return;

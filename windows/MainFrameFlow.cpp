@@ -5,7 +5,7 @@
 #include "BuildSettings.h"
 #include "core/ProductConfig.h"
 #include "core/QMDownloaderModel.h"
-#include "core/TextCodec.h"
+#include "platform/TextCodec.h"
 #include "net/ZKReporter.h"
 #include "platform/Disk.h"
 #include "platform/Log.h"
@@ -29,7 +29,7 @@ constexpr const wchar_t* kInstallOverText = L"覆盖安装";
 
 helper::disk::DriveProbe& driveProbe() {
     QMDownloaderModel* model = QMDownloaderModel::instance();
-    return model->driveProbe_ != nullptr ? *model->driveProbe_ : helper::disk::systemProbe();
+    return model->seams().driveProbe != nullptr ? *model->seams().driveProbe : helper::disk::systemProbe();
 }
 
 double freeSpaceMB(const std::wstring& folder) {

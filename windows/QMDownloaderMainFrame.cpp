@@ -7,7 +7,7 @@
 #include "core/EmulatorVariant.h"
 #include "core/ProductConfig.h"
 #include "core/QMDownloaderModel.h"
-#include "core/TextCodec.h"
+#include "platform/TextCodec.h"
 #include "platform/Log.h"
 #include "platform/MainThreadDispatcher.h"
 #include "platform/USystem.h"
@@ -178,10 +178,15 @@ void QMDownloaderMainFrame::OnFinalMessage(HWND hWnd) {
 
 void QMDownloaderMainFrame::show32BitNotice() {
     if (notice32_ == nullptr) {
-        notice32_ = new ZKTo32PlayerFrame();
-        notice32_->Create(m_hWnd, L"", 0, 0);
-        notice32_->setFinalCallback([this] { on32BitNoticeClosed(); });
-        notice32_->CenterWindow();
+        auto* notice = new ZKTo32PlayerFrame();
+        if (notice->Create(m_hWnd, L"", 0, 0) == nullptr) {
+            delete notice;
+            return;
+        }
+        notice->deleteWithWindow();
+        notice->setFinalCallback([this] { on32BitNoticeClosed(); });
+        notice->CenterWindow();
+        notice32_ = notice;
     }
     notice32_->ShowWindow(true, true);
 }

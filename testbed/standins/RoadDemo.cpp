@@ -36,7 +36,7 @@ int wmain() {
     if (!appData.empty()) common::openLog(appData + L"\\downloader.log");
 
     QMDownloaderModel* model = QMDownloaderModel::instance();
-    model->appDataDir_ = appData;
+    model->seams().appDataDir = appData;
     // The command line after the program's name, as wWinMain would get it.
     const wchar_t* commandLine = GetCommandLineW();
     if (*commandLine == L'"') commandLine = wcschr(commandLine + 1, L'"') ? wcschr(commandLine + 1, L'"') + 1 : L"";

@@ -67,7 +67,7 @@ protected:
         QMDownloaderModel::destroyInstance();
         model = QMDownloaderModel::instance();
         drives.drives = {{L"C:\\", {80000, false}}, {L"D:\\", {20000, true}}};
-        model->driveProbe_ = &drives;
+        model->seams().driveProbe = &drives;
     }
     void TearDown() override { QMDownloaderModel::destroyInstance(); }
     QMDownloaderModel* model = nullptr;

@@ -25,7 +25,7 @@ protected:
         CreateDirectoryW(installDir.c_str(), nullptr);
         CreateDirectoryW(dir.file(L"appdata").c_str(), nullptr);
         CreateDirectoryW(dir.file(L"appdata\\zkdownloader").c_str(), nullptr);
-        model->appDataDir_ = dir.file(L"appdata");
+        model->seams().appDataDir = dir.file(L"appdata");
         model->installDir_ = installDir;
         model->version_ = L"9.0.1";
         model->installFinishedCallback = [this](bool ok) {
@@ -91,11 +91,11 @@ TEST_F(Install, MissingInstallerFailsToStartButConfigurationGoesOn) {
 TEST_F(Install, WaitOutcomes) {
     ASSERT_TRUE(core_test::copyFile(standin(L"standin_installer.exe"), installer));
     testing_support::writeFile(installDir + L"\\standin.control", "run_ms=3000\nexit_code=5\n");
-    model->installWaitMs_ = 500;
+    model->seams().installWaitMs = 500;
     EXPECT_TRUE(model->install_player(installer, model->installArguments()));
     EXPECT_EQ(model->lastInstallFailure_, L"timeout");
     // An exit code other than 0 is not a failure: it is not read.
-    model->installWaitMs_ = 30000;
+    model->seams().installWaitMs = 30000;
     EXPECT_TRUE(model->install_player(installer, model->installArguments()));
     EXPECT_EQ(model->lastInstallFailure_, L"");
 }

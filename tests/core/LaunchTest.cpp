@@ -52,14 +52,12 @@ TEST_F(Launch, EmulatorGetsTheGameArgumentsUnchanged) {
 TEST_F(Launch, ShellTokenStartsTheProgram) {
     // A command line longer than the limit is refused, not cut.
     EXPECT_EQ(QMDownloaderModel::runUnelevated(dir.file(L"qmplayer.exe"), std::wstring(1100, L'a')), -1);
-    HANDLE token = QMDownloaderModel::getExplorerToken();
-    if (token == nullptr) {
+    if (!QMDownloaderModel::getExplorerToken()) {
         // Wine's shell runs from system32, not from the Windows folder: no token, and
         // runPlayer takes the shell start (covered above).
         EXPECT_EQ(QMDownloaderModel::runUnelevated(dir.file(L"qmplayer.exe"), L"package=a.b"), -1);
         GTEST_SKIP() << "no explorer.exe in the Windows folder";
     }
-    CloseHandle(token);
     EXPECT_EQ(QMDownloaderModel::runUnelevated(dir.file(L"qmplayer.exe"), L"package=a.b"), 0);
     const auto lines = core_test::waitForJournal(dir.file(L"standin-journal.txt"), 1, 30000);
     ASSERT_EQ(lines.size(), 1u);

@@ -22,7 +22,7 @@ protected:
     void fresh() {
         QMDownloaderModel::uninit();
         model = QMDownloaderModel::instance();
-        model->appDataDir_ = dir.path();
+        model->seams().appDataDir = dir.path();
         model->installDir_ = dir.file(L"game");
         model->version_ = L"9.0.1";
         outcome.clear();

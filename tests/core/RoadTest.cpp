@@ -34,7 +34,7 @@ protected:
         appData = dir.file(L"appdata");
         CreateDirectoryW(appData.c_str(), nullptr);
         CreateDirectoryW((appData + L"\\zkdownloader").c_str(), nullptr);
-        model->appDataDir_ = appData;
+        model->seams().appDataDir = appData;
         model->installDir_ = dir.file(L"velmarok\\game");
         model->version_ = L"9.0.1";
         model->installerReadyCallback = [this] { outcome = "ready"; };
@@ -73,7 +73,7 @@ protected:
 
 TEST_F(Road, ConfigurationWithWinInetThenLibcurl) {
     model->initFrom(L"C:\\d\\zkplayer9_com.orbx.velm.gw_402764_abc_1.exe", nullptr);
-    model->appDataDir_ = appData;
+    model->seams().appDataDir = appData;
     std::wstring background;
     model->backgroundReadyCallback = [&](const std::wstring& path) { background = path; };
     // The service refuses the first (WinInet) request; libcurl asks again.
@@ -187,7 +187,7 @@ TEST_F(Road, ProgressAtMostOncePerSecond) {
 
 TEST_F(Road, WholeRoadFromInstallButtonToEmulatorStart) {
     model->initFrom(L"C:\\d\\zkplayer9_com.orbx.velm.gw_402764_clk42_1.exe", nullptr);
-    model->appDataDir_ = appData;
+    model->seams().appDataDir = appData;
     model->installDir_ = dir.file(L"velmarok\\game");
     model->_threadGetPlayerUrl();
     model->version_ = L"9.0.1";

@@ -49,7 +49,7 @@ TEST(SingleInstance, SecondProcessAsksTheFirstToShowAndExits) {
     QMDownloaderModel::destroyInstance();
     QMDownloaderModel* first = QMDownloaderModel::instance();
     ASSERT_FALSE(first->popupExistPwnd());
-    ASSERT_NE(first->instanceMutex_, nullptr);
+    ASSERT_TRUE(first->instanceMutex_);
     Recorder recorder;
     utility::WindowIPC server;
     ASSERT_TRUE(server.create(L"{2266E930-7040-4A6B-B7C8-E44663785cdd}", &recorder));

@@ -24,6 +24,18 @@ std::wstring imageOf(HANDLE process) {
     return path;
 }
 
+// Where a program named by its System32 path really runs from: a 32-bit process on 64-bit
+// Windows is redirected to SysWOW64, and the started process reports that file.
+std::wstring systemImage(const std::wstring& name) {
+    BOOL wow64 = FALSE;
+    wchar_t folder[MAX_PATH] = {};
+    if (IsWow64Process(GetCurrentProcess(), &wow64) && wow64)
+        GetSystemWow64DirectoryW(folder, MAX_PATH);
+    else
+        GetSystemDirectoryW(folder, MAX_PATH);
+    return std::wstring(folder) + L"\\" + name;
+}
+
 void terminateAll(const std::wstring& exeName) {
     for (int round = 0; round < 5; ++round) {
         process::ProcessMap map;
@@ -101,8 +113,7 @@ TEST_F(ProcessTest, BareNameIgnoresAPlantedProgramInTheCurrentFolder) {
     ASSERT_TRUE(started);
     EXPECT_NE(pid, 0u);
     const std::wstring image = imageOf(started.get());
-    EXPECT_EQ(CompareStringOrdinal(image.c_str(), -1, process::resolveProgram(L"taskkill").c_str(), -1, TRUE),
-              CSTR_EQUAL)
+    EXPECT_EQ(CompareStringOrdinal(image.c_str(), -1, systemImage(L"taskkill.exe").c_str(), -1, TRUE), CSTR_EQUAL)
         << image.c_str();
     if (WaitForSingleObject(started.get(), 10000) != WAIT_OBJECT_0) TerminateProcess(started.get(), 0);
 }

@@ -172,6 +172,69 @@ TEST_F(Input, TabMovesThroughEnabledVisibleTabStopsAndWraps) {
     EXPECT_TRUE(logged(ev(L"t1", UIEVENT_KILLFOCUS)));
 }
 
+TEST_F(Input, FocusMovedByAKillFocusHandlerStands) {
+    TestWindow& window = open(
+        L"<HorizontalLayout><Probe name=\"a\" width=\"100\"/><Probe name=\"b\" width=\"100\"/>"
+        L"<Probe name=\"c\"/></HorizontalLayout>");
+    ProbeControl* a = probe(L"a");
+    ProbeControl* c = probe(L"c");
+    int moves = 0;
+    a->OnNotify += [&](void* param) {
+        auto* msg = static_cast<TNotifyInfo*>(param);
+        // Once only: a handler that re-entered itself would never end.
+        if (msg->sType == L"killfocus" && moves++ == 0) window.Manager().SetFocus(c, false);
+        return true;
+    };
+    mouse(window, WM_LBUTTONDOWN, 50, 50, MK_LBUTTON);
+    mouse(window, WM_LBUTTONUP, 50, 50);
+    ASSERT_EQ(a, window.Manager().GetFocus());
+    eventLog().clear();
+    window.notes.clear();
+
+    mouse(window, WM_LBUTTONDOWN, 150, 50, MK_LBUTTON);
+    mouse(window, WM_LBUTTONUP, 150, 50);
+    EXPECT_EQ(c, window.Manager().GetFocus());
+    EXPECT_EQ(1, std::count(eventLog().begin(), eventLog().end(), ev(L"a", UIEVENT_KILLFOCUS)));
+    EXPECT_EQ(1u, countOf(window.notes, L"killfocus:a:0:0"));
+    EXPECT_TRUE(c->IsFocused());
+    EXPECT_FALSE(a->IsFocused());
+    EXPECT_FALSE(logged(ev(L"b", UIEVENT_SETFOCUS)));
+}
+
+TEST_F(Input, HiddenOrDisabledFocusLeavesTheKeyboardInAnOpenBox) {
+    struct Case {
+        const wchar_t* what;
+        void (*change)(TestWindow&);
+    };
+    const Case cases[] = {
+        {L"hide the control", [](TestWindow& w) { w.Find(L"a")->SetVisible(false); }},
+        {L"hide its parent", [](TestWindow& w) { w.Find(L"row")->SetVisible(false); }},
+        {L"disable the control", [](TestWindow& w) { w.Find(L"a")->SetEnabled(false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestWindow& window = open(
+            L"<VerticalLayout><HorizontalLayout name=\"row\" height=\"50\"><Probe name=\"a\"/></HorizontalLayout>"
+            L"<Probe name=\"b\"/></VerticalLayout>");
+        mouse(window, WM_LBUTTONDOWN, 50, 20, MK_LBUTTON);
+        mouse(window, WM_LBUTTONUP, 50, 20);
+        ASSERT_EQ(window.Find(L"a"), window.Manager().GetFocus());
+
+        TestWindow box(L"<Window size=\"120,60\"><VerticalLayout/></Window>");
+        ASSERT_TRUE(box.Open());
+        pump(20);
+        ASSERT_EQ(box.GetHWND(), ::GetFocus());
+
+        c.change(window);
+        EXPECT_EQ(nullptr, window.Manager().GetFocus());
+        EXPECT_EQ(box.GetHWND(), ::GetFocus());
+        EXPECT_EQ(box.GetHWND(), ::GetActiveWindow());
+        ::DestroyWindow(box.GetHWND());
+        ::DestroyWindow(window.GetHWND());
+        pump(10);
+    }
+}
+
 TEST_F(Input, TooltipAppearsAfterHoverAndHidesOnLeave) {
     TestWindow& window = open(
         L"<HorizontalLayout><Probe name=\"tip\" width=\"100\" tooltip=\"Helpful words\"/><Probe name=\"none\"/>"

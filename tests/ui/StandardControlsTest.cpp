@@ -424,26 +424,36 @@ TEST(SkinLook, ShowsAStagedSkinWindowWhenAsked) {
 }
 
 TEST(EditTest, TranslucentNativeBackgroundShowsTheWindowBehindIt) {
-    uitest::TestWindow window(
-        L"<Window size=\"200,60\"><VerticalLayout bkcolor=\"#FF0000FF\">"
-        L"<Edit name=\"e\" height=\"30\" bkcolor=\"#00000000\" nativebkcolor=\"#80FF0000\" text=\"ab\"/>"
-        L"</VerticalLayout></Window>");
-    ASSERT_TRUE(window.Open());
-    uitest::pump(200);
-    auto* edit = static_cast<CEditUI*>(window.Find(L"e"));
-    ASSERT_NE(nullptr, edit);
-    window.Manager().SetFocus(edit);
-    HWND native = edit->GetNativeWindow();
-    ASSERT_NE(nullptr, native);
-    RECT client{};
-    GetClientRect(native, &client);
-    DrawCanvas canvas(client.right, client.bottom, RGB(0, 255, 0));
-    SendMessageW(native, WM_PRINT, reinterpret_cast<WPARAM>(canvas.dc()), PRF_CLIENT | PRF_ERASEBKGND);
-    // Half red over the blue layout, far right of the short text.
-    const COLORREF right = canvas.At(client.right - 3, client.bottom / 2);
-    EXPECT_NEAR(128, GetRValue(right), 8);
-    EXPECT_NEAR(0, GetGValue(right), 8);
-    EXPECT_NEAR(127, GetBValue(right), 8);
-    window.Close(0);
-    uitest::pumpUntil([&] { return window.finished; });
+    // At the origin and further in: the background is painted into the edit's own
+    // bitmap with a moved origin, where clips must still meet the picture.
+    struct Case {
+        const wchar_t* inset;
+        int width, height;
+    };
+    for (const Case& c : {Case{L"0,0,0,0", 200, 60}, Case{L"40,20,10,10", 240, 80}}) {
+        SCOPED_TRACE(c.inset);
+        uitest::TestWindow window(
+            L"<Window size=\"" + std::to_wstring(c.width) + L"," + std::to_wstring(c.height) +
+            L"\"><VerticalLayout bkcolor=\"#FF00FF00\"><VerticalLayout bkcolor=\"#FF0000FF\" inset=\"" + c.inset +
+            L"\"><Edit name=\"e\" height=\"30\" bkcolor=\"#00000000\" nativebkcolor=\"#80FF0000\" text=\"ab\"/>"
+            L"</VerticalLayout></VerticalLayout></Window>");
+        ASSERT_TRUE(window.Open());
+        uitest::pump(200);
+        auto* edit = static_cast<CEditUI*>(window.Find(L"e"));
+        ASSERT_NE(nullptr, edit);
+        window.Manager().SetFocus(edit);
+        HWND native = edit->GetNativeWindow();
+        ASSERT_NE(nullptr, native);
+        RECT client{};
+        GetClientRect(native, &client);
+        DrawCanvas canvas(client.right, client.bottom, RGB(0, 255, 0));
+        SendMessageW(native, WM_PRINT, reinterpret_cast<WPARAM>(canvas.dc()), PRF_CLIENT | PRF_ERASEBKGND);
+        // Half red over the blue layout, far right of the short text.
+        const COLORREF right = canvas.At(client.right - 3, client.bottom / 2);
+        EXPECT_NEAR(128, GetRValue(right), 8);
+        EXPECT_NEAR(0, GetGValue(right), 8);
+        EXPECT_NEAR(127, GetBValue(right), 8);
+        window.Close(0);
+        uitest::pumpUntil([&] { return window.finished; });
+    }
 }

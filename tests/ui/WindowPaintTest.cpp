@@ -200,12 +200,31 @@ TEST_F(WindowPaint, HitTestGivesSizeBordersCaptionAndClientAreas) {
     }
 }
 
-TEST_F(WindowPaint, FindControlAnswersTheFirstOfTwoEqualNames) {
+TEST_F(WindowPaint, FindControlAnswersTheFirstLiveHolderOfANameAndNothingRemoved) {
     TestWindow& window = open(
-        L"<Window size=\"100,60\"><VerticalLayout><Control name=\"connectUsBtn\" userdata=\"first\"/>"
-        L"<Control name=\"connectUsBtn\" userdata=\"second\"/></VerticalLayout></Window>");
-    ASSERT_NE(nullptr, window.Find(L"connectUsBtn"));
-    EXPECT_STREQ(L"first", window.Find(L"connectUsBtn")->GetUserData().GetData());
+        L"<Window size=\"100,60\"><VerticalLayout name=\"col\"><Control name=\"connectUsBtn\" userdata=\"first\"/>"
+        L"<HorizontalLayout name=\"row\"><Control name=\"connectUsBtn\" userdata=\"second\"/>"
+        L"<Control name=\"inner\"/></HorizontalLayout></VerticalLayout></Window>");
+    auto holder = [&window] {
+        CControlUI* found = window.Find(L"connectUsBtn");
+        return found ? std::wstring(found->GetUserData().GetData()) : std::wstring(L"none");
+    };
+    EXPECT_EQ(L"first", holder());
+    auto* col = static_cast<CContainerUI*>(window.Find(L"col"));
+    auto* row = static_cast<CContainerUI*>(window.Find(L"row"));
+
+    // The first holder dies: the second of that name takes over at once.
+    CControlUI* first = window.Find(L"connectUsBtn");
+    ASSERT_TRUE(col->Remove(first, true));
+    first->Delete();
+    EXPECT_EQ(L"second", holder());
+
+    // A removed subtree is out of reach while its clean-up is still queued.
+    ASSERT_TRUE(col->Remove(row));
+    EXPECT_EQ(L"none", holder());
+    EXPECT_EQ(nullptr, window.Find(L"inner"));
+    pump(20);
+    EXPECT_EQ(nullptr, window.Find(L"inner"));
 }
 
 TEST_F(WindowPaint, WindowBecomesCentredOnTheWorkArea) {

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <new>
 
-#include "ui/RenderHelper.h"
+#include "ui/Gdi.h"
 
 namespace uitest {
 
@@ -153,16 +153,14 @@ std::vector<DWORD> grabWindow(HWND hWnd, int& width, int& height) {
     height = rc.bottom - rc.top;
     std::vector<DWORD> pixels(static_cast<size_t>(width) * height);
     HDC screen = ::GetDC(nullptr);
-    HDC mem = ::CreateCompatibleDC(screen);
-    void* bits = nullptr;
-    HBITMAP bmp = ui::CRenderHelper::CreateDib32(screen, width, height, &bits);
-    HGDIOBJ old = ::SelectObject(mem, bmp);
-    ::BitBlt(mem, 0, 0, width, height, screen, rc.left, rc.top, SRCCOPY);
-    ::GdiFlush();
-    std::copy_n(static_cast<DWORD*>(bits), pixels.size(), pixels.begin());
-    ::SelectObject(mem, old);
-    ::DeleteObject(bmp);
-    ::DeleteDC(mem);
+    {
+        ui::MemoryCanvas canvas(screen, width, height);
+        if (canvas.ok()) {
+            ::BitBlt(canvas.dc(), 0, 0, width, height, screen, rc.left, rc.top, SRCCOPY);
+            ::GdiFlush();
+            std::copy_n(reinterpret_cast<const DWORD*>(canvas.bits()), pixels.size(), pixels.begin());
+        }
+    }
     ::ReleaseDC(nullptr, screen);
     for (DWORD& p : pixels) p &= 0x00FFFFFF;
     return pixels;

@@ -13,72 +13,11 @@
 
 namespace mainframe_test {
 
-namespace {
-
-bool g_quit = false;
-
-ui::CControlUI* CALLBACK matchName(ui::CControlUI* control, LPVOID data) {
-    const auto* name = static_cast<const wchar_t*>(data);
-    return control->GetName() == name && control->IsVisible() ? control : nullptr;
-}
-
-}  // namespace
-
-void pump(DWORD ms) {
-    pumpUntil([] { return false; }, ms);
-}
-
-bool pumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
-    const DWORD start = GetTickCount();
-    for (;;) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) {
-                g_quit = true;
-                continue;
-            }
-            if (!ui::CWindowManagerUI::TranslateMessage(&msg)) {
-                TranslateMessage(&msg);
-                DispatchMessageW(&msg);
-            }
-        }
-        if (done()) return true;
-        if (GetTickCount() - start >= timeoutMs) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-}
-
-bool quitPosted() { return g_quit; }
-
-ui::CControlUI* visibleControl(ui::CWindowManagerUI& pm, const wchar_t* name) {
-    if (pm.GetRoot() == nullptr) return nullptr;
-    return pm.GetRoot()->FindControl(matchName, const_cast<wchar_t*>(name), ui::UIFIND_ALL);
-}
-
 bool clickControl(ui::CWindowManagerUI& pm, const wchar_t* name) {
-    // A page just selected is laid out by the next paint.
     pumpUntil([&] { return !pm.IsUpdateNeeded(); }, 500);
-    ui::CControlUI* control = visibleControl(pm, name);
-    if (control == nullptr) return false;
-    const RECT rc = control->GetPos();
-    if (rc.right <= rc.left || rc.bottom <= rc.top) return false;
-    POINT pt{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
-    const LPARAM at = MAKELPARAM(pt.x, pt.y);
-    HWND window = pm.GetPaintWindow();
-    POINT screen = pt;
-    ClientToScreen(window, &screen);
-    SetCursorPos(screen.x, screen.y);
-    SendMessageW(window, WM_MOUSEMOVE, 0, at);
-    SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    if (IsWindow(window)) SendMessageW(window, WM_LBUTTONUP, 0, at);
+    const bool clicked = windriver::clickControl(pm.GetPaintWindow(), name);
     pump(50);
-    return true;
-}
-
-void pressKey(HWND window, WPARAM key) {
-    SendMessageW(window, WM_KEYDOWN, key, 1);
-    if (IsWindow(window)) SendMessageW(window, WM_KEYUP, key, 0xC0000001);
-    pump(50);
+    return clicked;
 }
 
 std::wstring textOf(ui::CWindowManagerUI& pm, const wchar_t* name) {
@@ -115,14 +54,14 @@ void MainFrameTest::SetUp() {
     installDir = dir.path() + L"\\game\\";
     CreateDirectoryW(installDir.c_str(), nullptr);
     resetModel();
-    g_quit = false;
+    windriver::resetQuit();
 }
 
 void MainFrameTest::resetModel() {
     model = QMDownloaderModel::instance();
     model->installDir_ = installDir;
-    model->appDataDir_ = dir.path();
-    model->driveProbe_ = &drives;
+    model->seams().appDataDir = dir.path();
+    model->seams().driveProbe = &drives;
 }
 
 void MainFrameTest::openWindow(int variant) {
@@ -133,7 +72,7 @@ void MainFrameTest::openWindow(int variant) {
     frame->CenterWindow();
     frame->ShowWindow(true, true);
     pump(150);
-    g_quit = false;
+    windriver::resetQuit();
 }
 
 void MainFrameTest::closeWindow() {

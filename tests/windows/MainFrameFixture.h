@@ -12,6 +12,7 @@
 
 #include "core/QMDownloaderModel.h"
 #include "platform/Disk.h"
+#include "WindowDriver.h"
 #include "support/TempDir.h"
 #include "ui/Control.h"
 #include "windows/QMDownloaderMainFrame.h"
@@ -34,16 +35,13 @@ public:
     bool isSSD(const std::wstring&) override { return false; }
 };
 
-// Runs the thread's messages; a quit request is recorded, not obeyed.
-void pump(DWORD ms);
-bool pumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 5000);
-bool quitPosted();
+using windriver::pump;
+using windriver::pumpUntil;
+inline bool quitPosted() { return windriver::quitSeen(); }
 
-// The visible control of that name (the first one when several are visible).
-ui::CControlUI* visibleControl(ui::CWindowManagerUI& pm, const wchar_t* name);
-// Moves the mouse to the centre of the named visible control and clicks it there.
+// Clicks the named control once the window has laid out what it shows (a page just
+// selected is placed by the next paint), then lets the click's work run.
 bool clickControl(ui::CWindowManagerUI& pm, const wchar_t* name);
-void pressKey(HWND window, WPARAM key);
 
 std::wstring textOf(ui::CWindowManagerUI& pm, const wchar_t* name);
 bool isVisible(ui::CWindowManagerUI& pm, const wchar_t* name);

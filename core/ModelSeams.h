@@ -1,0 +1,23 @@
+// Test-only: what the tests replace of the machine the model runs on. The shipped
+// program never touches these; each default is the real behaviour.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace helper {
+namespace disk {
+class DriveProbe;
+}
+}  // namespace helper
+
+struct ModelSeams {
+    // Where "cachepath.data" and the background picture go; empty: the roaming
+    // application-data folder.
+    std::wstring appDataDir;
+    // The drives the install folder is chosen from; null: the system's.
+    helper::disk::DriveProbe* driveProbe = nullptr;
+    // How long the full installer may run before the installation goes on without it.
+    DWORD installWaitMs = 180000;
+};
