@@ -273,6 +273,34 @@ TEST_F(MainFrameEnds, ThirtyTwoBitSystemsAreAskedOnlyForTheSixtyFourBitVariants)
     }
 }
 
+TEST_F(MainFrameEnds, DownloadNowSwitchesToTheCompatibleBuild) {
+    utility::usystem::overrideSystemFacts({10, 0});
+    ProductConfig::instance().setVariant(3);
+    model->version_ = L"9.0";
+    model->dud5Version_ = L"5.1";
+    model->dud5VersionShow_ = L"5.1.2";
+    model->dud5Url_ = L"https://cdn.example/zkinst5.exe";
+    QMDownloaderImpl application;
+    application.showMainFrame();
+    frame = application.mainFrame();
+    hwnd = frame->GetHWND();
+    pump(100);
+    HWND box = windriver::findThreadWindow(L"MessageBoxWindow");
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(windriver::clickControl(box, windriver::findControlByText(box, L"立即下载")));
+    EXPECT_TRUE(pumpUntil([] { return windriver::findThreadWindow(L"ZKTo32PlayerFrame") != nullptr; }));
+    // A version is known: the notice closes itself after about two seconds.
+    EXPECT_TRUE(pumpUntil([] { return windriver::findThreadWindow(L"ZKTo32PlayerFrame") == nullptr; }, 6000));
+    EXPECT_EQ(ProductConfig::instance().variant(), 4);
+    EXPECT_EQ(QMDownloaderModel::instance()->url_, L"https://cdn.example/zkinst5.exe");
+    EXPECT_TRUE(isVisible(pm(), L"logoControl"));
+    EXPECT_FALSE(isVisible(pm(), L"logoControl9"));
+    EXPECT_EQ(textOf(pm(), L"titlename"), uiText(L"titlename") + L" 5.1.2");
+    EXPECT_EQ(textOf(pm(), L"pathedit"), QMDownloaderModel::instance()->getInstallDir());
+    EXPECT_TRUE(windowAlive());
+    EXPECT_FALSE(quitPosted());
+}
+
 TEST_F(MainFrameEnds, SixtyFourBitSystemsAreNotAsked) {
     ProductConfig::instance().setVariant(3);
     QMDownloaderImpl application;

@@ -8,6 +8,7 @@
 #include "MainFrameFixture.h"
 #include "core/ProductConfig.h"
 #include "ui/Control.h"
+#include "windows/HandOverArguments.h"
 #include "windows/MainFrameTexts.h"
 #include "windows/MessageBox.h"
 
@@ -243,4 +244,21 @@ TEST_F(MainFrameTest, InstallClickShowsATipForVariantsWithTips) {
         closeWindow();
         resetModel();
     }
+}
+
+TEST(HandOver, ValuesThatWouldAddKeysOrArgumentsAreDropped) {
+    GameApkInfo game;
+    game.package = L"com.orbx.velm.gw";
+    game.gameId = L"77|downloadpackage=evil.app";
+    EXPECT_EQ(handover::arguments(handover::Rule::GameId, game),
+              L"apk=|show=true|package=com.orbx.velm.gw|downloadgameid=");
+    game.fromAppStore = true;
+    game.name = L"Velmarok \" --evil";
+    game.downloadUrl = L"https://cdn.example/v.apk";
+    game.pictureUrl = L"https://cdn.example/v.png;S.appsize=1";
+    EXPECT_EQ(handover::arguments(handover::Rule::AppStore, game),
+              L"apk=|show=true|package=com.orbx.velm.gw|downloadapkurl=https://cdn.example/v.apk"
+              L";S.package=com.orbx.velm.gw;S.appname=;S.appicon=;S.appsize=96");
+    EXPECT_TRUE(handover::isPlainValue(L"Velmarok 传说"));
+    EXPECT_FALSE(handover::isPlainValue(L"a\nb"));
 }
