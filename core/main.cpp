@@ -6,9 +6,12 @@
 
 #include <string>
 
+#include "core/QMDownloaderImpl.h"
 #include "core/QMDownloaderModel.h"
 #include "net/ZKReporter.h"
 #include "platform/Log.h"
+#include "platform/UFile.h"
+#include "ui/WindowManager.h"
 
 namespace {
 
@@ -26,12 +29,42 @@ std::wstring prepareLogPath() {
     return folder + L"downloader.log";
 }
 
+// DLLs loaded from now on (the delay-loaded system DLLs among them) come from System32
+// only, never from the folder the installer was started from. Windows XP and an
+// unpatched Vista lack SetDefaultDllDirectories: importing it would stop the program
+// from loading there at all, so it is looked up, and the older calls take the current
+// folder out of the search instead.
+void restrictDllSearch() {
+    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    if (kernel == nullptr) return;
+    using SetDefaultDirsFn = BOOL(WINAPI*)(DWORD);
+    using SetDllDirectoryFn = BOOL(WINAPI*)(LPCWSTR);
+    using SetSearchModeFn = BOOL(WINAPI*)(DWORD);
+    auto setDefault = reinterpret_cast<SetDefaultDirsFn>(
+        reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
+    if (setDefault != nullptr && setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32)) return;
+    auto setDirectory = reinterpret_cast<SetDllDirectoryFn>(
+        reinterpret_cast<void*>(GetProcAddress(kernel, "SetDllDirectoryW")));
+    if (setDirectory != nullptr) setDirectory(L"");
+    auto setSearchMode = reinterpret_cast<SetSearchModeFn>(
+        reinterpret_cast<void*>(GetProcAddress(kernel, "SetSearchPathMode")));
+    if (setSearchMode != nullptr) {
+        setSearchMode(BASE_SEARCH_PATH_ENABLE_SAFE_SEARCHMODE | BASE_SEARCH_PATH_PERMANENT);
+    }
+}
+
+void startToolkit(HINSTANCE instance) {
+    ui::CWindowManagerUI::SetInstance(instance);
+    ui::CWindowManagerUI::SetLanguage(L"zh_CN", L"zh_CN");
+    ui::CWindowManagerUI::SetResourcePath((utility::ufile::getExeDir() + L"skin").c_str());
+    ui::CWindowManagerUI::LoadSkinArchive(129, L"multi_language.tsv");
+    common::writeLog("wWinMain", __LINE__, L"uiInit end");
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
-    // First of all: DLLs loaded from now on (the delay-loaded system DLLs among them)
-    // come from System32 only, never from the folder the installer was started from.
-    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+    restrictDllSearch();
 
     if (FAILED(CoInitialize(nullptr))) {
         MessageBoxW(nullptr, L"error", L"error1", MB_OK);
@@ -51,12 +84,15 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
                      L"downloader start. version is : %s *******************************************************",
                      kVersion);
 
-    // The windows take over here once they exist; until then the single-instance test
-    // is all that runs between start-up and shutdown.
-    if (model->popupExistPwnd()) common::writeLog("QMDownloaderImpl::entrance", __LINE__, L"It's exist");
+    startToolkit(instance);
+    {
+        QMDownloaderImpl application;
+        if (application.entrance()) ui::CWindowManagerUI::MessageLoop();
+    }
 
     // Shutdown: the reporter sends what is queued, then the model's timers, mutex,
-    // workers and transfers end, then the model goes.
+    // workers and transfers end, then the model goes. A run ended by closing the main
+    // window has already stopped its model: this meets a fresh, idle one.
     ZKReporter::instance().stop();
     QMDownloaderModel::uninit();
     common::flushLog();

@@ -28,6 +28,11 @@ std::wstring internetExplorerPath() {
     return std::wstring(folder) + L"\\Internet Explorer\\iexplore.exe";
 }
 
+SystemFacts& pretended() {
+    static SystemFacts facts;
+    return facts;
+}
+
 }  // namespace
 
 bool isWebAddress(const std::wstring& url) {
@@ -78,17 +83,23 @@ bool restartSystem() {
     return ExitWindowsEx(EWX_REBOOT | EWX_FORCEIFHUNG, 0) != FALSE;
 }
 
-bool isVistaOrLater() {
+void overrideSystemFacts(const SystemFacts& facts) { pretended() = facts; }
+
+int windowsMajorVersion() {
+    if (pretended().majorVersion >= 0) return pretended().majorVersion;
     OSVERSIONINFOEXW version = {};
     version.dwOSVersionInfoSize = sizeof(version);
     if (!GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&version))) {
         version.dwOSVersionInfoSize = sizeof(OSVERSIONINFOW);
-        if (!GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&version))) return false;
+        if (!GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&version))) return 0;
     }
-    return version.dwMajorVersion > 5;
+    return static_cast<int>(version.dwMajorVersion);
 }
 
+bool isVistaOrLater() { return windowsMajorVersion() > 5; }
+
 bool is64BitSystem() {
+    if (pretended().is64Bit >= 0) return pretended().is64Bit != 0;
     SYSTEM_INFO info = {};
     using NativeInfoFn = void(WINAPI*)(LPSYSTEM_INFO);
     auto native = reinterpret_cast<NativeInfoFn>(

@@ -26,11 +26,23 @@ bool isWebAddress(const std::wstring& url);
 // Asks Windows to reboot (hung programs are forced). True when the request was accepted.
 [[nodiscard]] bool restartSystem();
 
-// Major version above 5 as reported by GetVersionExW.
+// The major version GetVersionExW reports (extended structure first, then the plain
+// one); 0 when neither answers.
+int windowsMajorVersion();
+
+// Major version above 5.
 bool isVistaOrLater();
 
 // The native architecture counts: a 32-bit process on 64-bit Windows answers true.
 bool is64BitSystem();
+
+// Test seam: what windowsMajorVersion and is64BitSystem answer instead of asking
+// Windows. A field left at -1 asks Windows again.
+struct SystemFacts {
+    int majorVersion = -1;
+    int is64Bit = -1;  // 0 or 1
+};
+void overrideSystemFacts(const SystemFacts& facts);
 
 // CreateMutexW. With failIfExists, a mutex that already existed yields none (the
 // handle to it is closed); otherwise the handle, which is none when creation failed.

@@ -1,0 +1,83 @@
+#include "core/QMDownloaderImpl.h"
+
+#include "core/ProductConfig.h"
+#include "core/QMDownloaderModel.h"
+#include "platform/Log.h"
+#include "platform/UFile.h"
+#include "platform/USystem.h"
+#include "platform/WindowFront.h"
+#include "windows/MessageBox.h"
+#include "windows/QMDownloaderMainFrame.h"
+
+namespace {
+
+constexpr const wchar_t* kInstanceGuid = L"{2266E930-7040-4A6B-B7C8-E44663785cdd}";
+constexpr UINT kMainIcon = 108;
+constexpr DWORD kStyle = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+constexpr DWORD kStyleBeforeVista = kStyle | WS_SYSMENU | WS_THICKFRAME;
+
+}  // namespace
+
+bool QMDownloaderImpl::entrance() {
+    QMDownloaderModel* model = QMDownloaderModel::instance();
+    if (model->popupExistPwnd()) {
+        common::writeLog("QMDownloaderImpl::entrance", __LINE__, L"It's exist");
+        return false;
+    }
+    common::writeLog("QMDownloaderImpl::entrance", __LINE__, L"player path is %s",
+                     utility::ufile::getExeDir().c_str());
+    showMainFrame();
+    if (!ipc_.create(kInstanceGuid, this)) {
+        common::writeLog("QMDownloaderImpl::entrance", __LINE__, L"ipc window not created %d",
+                         static_cast<int>(GetLastError()));
+    }
+    model->sendAnalyticsEvent(L"download_run", model->getOpenId());
+    return true;
+}
+
+void QMDownloaderImpl::showMainFrame() {
+    common::writeLog("QMDownloaderImpl::showMainFrame", __LINE__, L"player, create main window...");
+    if (mainFrame_ == nullptr) {
+        mainFrame_ = new QMDownloaderMainFrame();
+        mainWindow_ = mainFrame_->Create(nullptr, L"",
+                                         utility::usystem::isVistaOrLater() ? kStyle : kStyleBeforeVista, 0);
+        mainFrame_->SetIcon(kMainIcon);
+        mainFrame_->CenterWindow();
+    }
+    // The window deletes itself when destroyed; a request arriving after that (the run
+    // is ending) finds no window and has nothing to show.
+    if (mainWindow_ == nullptr || !IsWindow(mainWindow_)) return;
+    mainFrame_->ShowWindow(true, true);
+    BringWindowToTop(mainWindow_);
+    utility::usystem::bringWindowToFront(mainWindow_);
+    checkSystem();
+}
+
+void QMDownloaderImpl::checkSystem() {
+    HWND window = mainWindow_;
+    auto closeMain = [window] {
+        if (IsWindow(window)) PostMessageW(window, WM_CLOSE, 1, 0);
+    };
+    if (!utility::usystem::isVistaOrLater()) {
+        msg::showNotice(0, msg::MsgButton{L"确定", closeMain, true}, window, L"提示",
+                        L"此软件版本与正在运行的windows版本不兼容\r\n请更新为windows 7以上版本后重新安装");
+    }
+    if (utility::usystem::is64BitSystem()) return;
+    QMDownloaderModel* model = QMDownloaderModel::instance();
+    model->sendAnalyticsEvent(L"download_32system", model->getOpenId());
+    common::writeLog("QMDownloaderImpl::showMainFrame", __LINE__, L"32 system!!!");
+    const int variant = ProductConfig::instance().variant();
+    if (variant != 5 && variant != 3) return;
+    QMDownloaderMainFrame* frame = mainFrame_;
+    auto openNotice = [window, frame] {
+        if (IsWindow(window)) frame->show32BitNotice();
+    };
+    msg::showQuestion(0, msg::MsgButton{L"退出", closeMain, false}, msg::MsgButton{L"立即下载", openNotice, true},
+                      window, L"提示", L"当前模拟器不兼容 32 位操作系统，请下载兼容版本");
+}
+
+void QMDownloaderImpl::onHandleWindowIPC(UINT message, WPARAM, LPARAM) {
+    common::writeLog("QMDownloaderImpl::onHandleWindowIPC", __LINE__, L"onHandleWindowIPC, msg = %d",
+                     static_cast<int>(message));
+    if (message == kShowMessage) showMainFrame();
+}

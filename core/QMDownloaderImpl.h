@@ -1,0 +1,36 @@
+// The application object: the single-instance decision, the main window and its
+// start-up checks, and the endpoint a second start of the installer talks to.
+#pragma once
+
+#include <windows.h>
+
+#include "platform/WindowIPC.h"
+
+class QMDownloaderMainFrame;
+
+class QMDownloaderImpl final : public utility::IWindowIPCHandle {
+public:
+    static constexpr UINT kShowMessage = 11123;
+
+    QMDownloaderImpl() = default;
+    ~QMDownloaderImpl() = default;
+    QMDownloaderImpl(const QMDownloaderImpl&) = delete;
+    QMDownloaderImpl& operator=(const QMDownloaderImpl&) = delete;
+
+    // False when another installer runs (it has been asked to show itself).
+    [[nodiscard]] bool entrance();
+    // Creates the main window on the first call; shows, raises and checks the system.
+    void showMainFrame();
+    void onHandleWindowIPC(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    QMDownloaderMainFrame* mainFrame() const { return mainFrame_; }
+
+private:
+    void bringToFront();
+    void checkSystem();
+
+    // The window deletes itself when it is destroyed; this is only its address.
+    QMDownloaderMainFrame* mainFrame_ = nullptr;
+    HWND mainWindow_ = nullptr;
+    utility::WindowIPC ipc_;
+};

@@ -1,0 +1,264 @@
+// The main window driven through its real input: clicks at controls found by name,
+// the model's events raised through its callbacks, the window's own messages.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "MainFrameFixture.h"
+#include "core/ProductConfig.h"
+#include "ui/Control.h"
+#include "windows/HandOverArguments.h"
+#include "windows/MainFrameTexts.h"
+#include "windows/MessageBox.h"
+
+using namespace mainframe_test;
+
+namespace {
+
+const wchar_t* const kTipsA[] = {
+    L"全新Fenrova9，突破性能极限，重新定义“硬核模拟器”", L"整体性能提升30%，帧率提升10~15帧（80%游戏实测）",
+    L"3秒启动，启动模拟器快如闪电（Intel 12600K实测）",   L"全新功能，手机远程控制模拟器，免费无限制",
+    L"不在电脑前，手机随时远程做日常，不废手机不耗电",     L"深度融合云技术，电脑秒变N台云手机，24h在线玩",
+};
+
+bool oneOf(const std::wstring& text, int from, int to) {
+    for (int i = from; i < to; ++i) {
+        if (text == kTipsA[i]) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST_F(MainFrameTest, StartTextsAndLogoFollowTheVariant) {
+    for (int variant = 0; variant < 7; ++variant) {
+        SCOPED_TRACE(variant);
+        openWindow(variant);
+        wchar_t title[64] = {};
+        GetWindowTextW(hwnd, title, 64);
+        EXPECT_STREQ(title, L"Velmarok安装程序");
+        EXPECT_EQ(textOf(pm(), L"titlename"), L"Velmarok");
+        EXPECT_EQ(textOf(pm(), L"pathedit"), installDir);
+        EXPECT_EQ(textOf(pm(), L"protocollinkbtn"), L"<u>" + uiText(L"protocol_accept_btn") + L"</u>");
+        EXPECT_EQ(textOf(pm(), L"confirmprotocolbtn"), uiText(L"accept_protocol"));
+        EXPECT_EQ(textOf(pm(), L"homepageBtn"), ProductConfig::homepageUrl(L"cn"));
+        EXPECT_EQ(textOf(pm(), L"installnowbtn"), uiText(L"Button_install_fast"));
+        EXPECT_TRUE(pm().FindControl(L"installnowbtn")->IsEnabled());
+        EXPECT_EQ(isVisible(pm(), L"logoControl9"), variant == 3);
+        EXPECT_EQ(isVisible(pm(), L"logoControl"), variant != 3);
+        EXPECT_EQ(selectedPage(pm()), PageInstall);
+        // The language bundle arrived in the model.
+        EXPECT_NE(QMDownloaderModel::instance()->getLanguageString(L"Yes"), L"Yes");
+        closeWindow();
+        resetModel();
+    }
+}
+
+TEST_F(MainFrameTest, CustomAreaAndLicenceOptionShapeTheInstallPage) {
+    model->existingData_ = false;
+    openWindow();
+    ASSERT_TRUE(clickControl(pm(), L"userdefinitionBtn"));
+    EXPECT_TRUE(isVisible(pm(), L"userdefinitionsui"));
+    EXPECT_TRUE(isVisible(pm(), L"backBtn"));
+    EXPECT_EQ(textOf(pm(), L"installnowbtn"), uiText(L"Button_install_now"));
+    ASSERT_TRUE(clickControl(pm(), L"backBtn"));
+    EXPECT_FALSE(isVisible(pm(), L"userdefinitionsui"));
+    EXPECT_EQ(textOf(pm(), L"installnowbtn"), uiText(L"Button_install_fast"));
+
+    // Licence cleared: the button is disabled, a click on it does nothing.
+    ASSERT_TRUE(clickControl(pm(), L"acceptprotocolopt"));
+    EXPECT_FALSE(pm().FindControl(L"installnowbtn")->IsEnabled());
+    ASSERT_TRUE(clickControl(pm(), L"installnowbtn"));
+    EXPECT_EQ(selectedPage(pm()), PageInstall);
+    ASSERT_TRUE(clickControl(pm(), L"acceptprotocolopt"));
+    EXPECT_TRUE(pm().FindControl(L"installnowbtn")->IsEnabled());
+}
+
+TEST_F(MainFrameTest, EmulatorDataInTheFolderOffersToInstallOver) {
+    CreateDirectoryW((installDir + L"vms").c_str(), nullptr);
+    model->setInstallDir(installDir);
+    openWindow();
+    EXPECT_EQ(textOf(pm(), L"installnowbtn"), L"覆盖安装");
+    ASSERT_TRUE(clickControl(pm(), L"userdefinitionBtn"));
+    EXPECT_EQ(textOf(pm(), L"installnowbtn"), L"覆盖安装");
+}
+
+TEST_F(MainFrameTest, ChecksBeforeInstallingKeepTheInstallPage) {
+    struct Case {
+        unsigned long long freeMB;
+        bool emulatorPresent;
+        const wchar_t* noticeId;  // null: the download starts
+    };
+    const Case cases[] = {
+        {8191, false, L"MsgBox_disk_notEnough"},
+        {8192, false, nullptr},
+        {10, true, nullptr},  // installing over an emulator needs no room
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.freeMB);
+        drives.freeMB = c.freeMB;
+        if (c.emulatorPresent) {
+            HANDLE f = CreateFileW((installDir + L"qmplayer.exe").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                   0, nullptr);
+            CloseHandle(f);
+        }
+        openWindow();
+        ASSERT_TRUE(clickControl(pm(), L"installnowbtn"));
+        if (c.noticeId != nullptr) {
+            EXPECT_TRUE(msg::isOpen(uiText(c.noticeId)));
+            EXPECT_EQ(selectedPage(pm()), PageInstall);
+            EXPECT_EQ(QMDownloaderModel::instance()->downloadState_, 0u);
+        } else {
+            EXPECT_EQ(selectedPage(pm()), PageProgress);
+            EXPECT_EQ(QMDownloaderModel::instance()->downloadState_, 1u);
+        }
+        closeWindow();
+        DeleteFileW((installDir + L"qmplayer.exe").c_str());
+        resetModel();
+    }
+}
+
+TEST_F(MainFrameTest, AnInvalidFolderShowsTheErrorRowAndBlocksTheButton) {
+    model->installDir_ = L"C:\\";  // a drive root is no install folder
+    openWindow();
+    EXPECT_FALSE(pm().FindControl(L"installnowbtn")->IsEnabled());
+    ASSERT_TRUE(clickControl(pm(), L"userdefinitionBtn"));
+    EXPECT_TRUE(isVisible(pm(), L"errorpathnoticeui"));
+    ASSERT_TRUE(clickControl(pm(), L"installnowbtn"));
+    EXPECT_EQ(selectedPage(pm()), PageInstall);
+    EXPECT_EQ(QMDownloaderModel::instance()->downloadState_, 0u);
+}
+
+TEST_F(MainFrameTest, DownloadProgressTextsAndBar) {
+    struct Case {
+        int percent, done, total;
+        const wchar_t* figures;
+        int bar;
+    };
+    const Case cases[] = {
+        {0, 500, 1000000, L"500.00B / 0.95M", 3},
+        {1, 41943, 4194304, L"40.96KB / 4.00M", 3},
+        {50, 1048575, 2097152, L"1024.00KB / 2.00M", 31},
+        {75, 3145728, 4194304, L"3.00M / 4.00M", 47},
+        {100, 4194304, 4194304, L"4.00M / 4.00M", 63},
+    };
+    openWindow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.figures);
+        model->progressCallback(c.percent, c.done, c.total);
+        EXPECT_EQ(textOf(pm(), L"downloadProgressLabel"), c.figures);
+        EXPECT_EQ(textOf(pm(), L"loadingprogresslabel"), L"正在下载游戏相关文件 (Fenrova模拟器)");
+        EXPECT_EQ(progressOf(pm(), L"installprogressbar"), c.bar);
+    }
+    // Nothing known yet: the version text, no figures; zero counts change nothing.
+    model->progressCallback(-1, 0, 0);
+    EXPECT_EQ(textOf(pm(), L"loadingprogresslabel"), uiText(L"Label_getversion_info"));
+    EXPECT_EQ(textOf(pm(), L"downloadProgressLabel"), L"");
+    model->progressCallback(10, 0, 4194304);
+    EXPECT_EQ(textOf(pm(), L"downloadProgressLabel"), L"");
+    EXPECT_EQ(progressOf(pm(), L"installprogressbar"), 63);
+}
+
+TEST_F(MainFrameTest, OlderDownloadMessagesStillMoveTheFigures) {
+    openWindow();
+    SendMessageW(hwnd, WM_DOWNLOAD_PROGRESS, 3145728, 4194304);
+    EXPECT_EQ(textOf(pm(), L"downloadProgressLabel"), L"3.00M / 4.00M");
+    EXPECT_EQ(progressOf(pm(), L"installprogressbar"), 47);
+    SendMessageW(hwnd, WM_DOWNLOAD_PROGRESS, 4194304, PICTURE_MARKER);
+    SendMessageW(hwnd, WM_DOWNLOAD_PROGRESS, 0, 4194304);
+    EXPECT_EQ(textOf(pm(), L"downloadProgressLabel"), L"3.00M / 4.00M");
+}
+
+TEST_F(MainFrameTest, DownloadEndRefusesAnUnsignedInstaller) {
+    model->version_ = L"9.9";
+    openWindow();
+    const std::wstring installer = ProductConfig::instance().installerPath(installDir, L"9.9");
+    {
+        // Large enough to pass the size test, but no signature.
+        HANDLE f = CreateFileW((installer + L".curl").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(f, INVALID_HANDLE_VALUE);
+        SetFilePointer(f, 5 * 1048576, nullptr, FILE_BEGIN);
+        SetEndOfFile(f);
+        CloseHandle(f);
+    }
+    SendMessageW(hwnd, WM_DOWNLOAD_END, 0, 0);
+    EXPECT_EQ(GetFileAttributesW((installer + L".curl").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesW(installer.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(textOf(pm(), L"loadingprogresslabel"), uiText(L"Label_installing_waiting"));
+    EXPECT_NE(QMDownloaderModel::instance()->downloadState_, 2u);
+}
+
+TEST(MainFrameFigures, InstallBarsCreepAndStopShortOfTheEnd) {
+    int ticks = 0;
+    std::vector<int> install;
+    for (int i = 0; i < 40; ++i) install.push_back(mainframe::installBarStep(ticks));
+    EXPECT_EQ(install[0], 63);
+    EXPECT_EQ(install[36], 99);
+    EXPECT_EQ(install[37], 99);
+    EXPECT_EQ(install[39], 99);
+
+    int counter = 0;
+    std::vector<int> apk;
+    bool ended = false;
+    while (!ended && apk.size() < 200) {
+        ended = mainframe::apkBarStep(counter);
+        apk.push_back(counter);
+    }
+    EXPECT_EQ(apk.front(), 3);
+    EXPECT_EQ(apk[1], 4);
+    EXPECT_EQ(apk.size(), 96u);
+    EXPECT_EQ(apk.back(), 98);
+}
+
+TEST(MainFrameFigures, TipsRotatePerVariant) {
+    // The index is shared by both tables: whatever it is, the short table stays inside
+    // its three texts and never reads past them.
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_TRUE(oneOf(mainframe::nextInstallTip(3), 0, 6));
+        EXPECT_TRUE(oneOf(mainframe::nextInstallTip(4), 3, 6));
+        EXPECT_TRUE(oneOf(mainframe::nextInstallTip(5), 3, 6));
+    }
+    // Variant 3 walks the full table in order.
+    const std::wstring first = mainframe::nextInstallTip(3);
+    int k = 0;
+    while (k < 6 && first != kTipsA[k]) ++k;
+    ASSERT_LT(k, 6);
+    for (int i = 1; i < 7; ++i) EXPECT_EQ(mainframe::nextInstallTip(3), kTipsA[(k + i) % 6]);
+    for (int v : {0, 1, 2, 6}) EXPECT_TRUE(mainframe::nextInstallTip(v).empty());
+}
+
+TEST_F(MainFrameTest, InstallClickShowsATipForVariantsWithTips) {
+    for (int variant : {0, 3, 4, 5, 6}) {
+        SCOPED_TRACE(variant);
+        openWindow(variant);
+        ASSERT_TRUE(clickControl(pm(), L"installnowbtn"));
+        const std::wstring tip = textOf(pm(), L"tipInstallLabel");
+        if (variant == 3) {
+            EXPECT_TRUE(oneOf(tip, 0, 6));
+        } else if (variant == 4 || variant == 5) {
+            EXPECT_TRUE(oneOf(tip, 3, 6));
+        } else {
+            EXPECT_EQ(tip, L"");
+        }
+        closeWindow();
+        resetModel();
+    }
+}
+
+TEST(HandOver, ValuesThatWouldAddKeysOrArgumentsAreDropped) {
+    GameApkInfo game;
+    game.package = L"com.orbx.velm.gw";
+    game.gameId = L"77|downloadpackage=evil.app";
+    EXPECT_EQ(handover::arguments(handover::Rule::GameId, game),
+              L"apk=|show=true|package=com.orbx.velm.gw|downloadgameid=");
+    game.fromAppStore = true;
+    game.name = L"Velmarok \" --evil";
+    game.downloadUrl = L"https://cdn.example/v.apk";
+    game.pictureUrl = L"https://cdn.example/v.png;S.appsize=1";
+    EXPECT_EQ(handover::arguments(handover::Rule::AppStore, game),
+              L"apk=|show=true|package=com.orbx.velm.gw|downloadapkurl=https://cdn.example/v.apk"
+              L";S.package=com.orbx.velm.gw;S.appname=;S.appicon=;S.appsize=96");
+    EXPECT_TRUE(handover::isPlainValue(L"Velmarok 传说"));
+    EXPECT_FALSE(handover::isPlainValue(L"a\nb"));
+}

@@ -1,0 +1,236 @@
+// The install flow of the main window: pages, the checks before installing, the
+// install button, the end of the installation with its hand-over, links and closing.
+#include <vector>
+
+#include "BuildSettings.h"
+#include "core/ProductConfig.h"
+#include "core/QMDownloaderModel.h"
+#include "platform/TextCodec.h"
+#include "net/ZKReporter.h"
+#include "platform/Disk.h"
+#include "platform/Log.h"
+#include "platform/UFile.h"
+#include "platform/USystem.h"
+#include "ui/Control.h"
+#include "ui/Option.h"
+#include "ui/Progress.h"
+#include "ui/TabLayout.h"
+#include "windows/DownloaderBox.h"
+#include "windows/HandOverArguments.h"
+#include "windows/MainFrameTexts.h"
+#include "windows/MessageBox.h"
+#include "windows/QMDownloaderMainFrame.h"
+
+namespace {
+
+constexpr double kSpaceNeededMB = 8192;
+constexpr UINT kTipsIntervalMs = 5000;
+constexpr const wchar_t* kInstallOverText = L"覆盖安装";
+
+helper::disk::DriveProbe& driveProbe() {
+    QMDownloaderModel* model = QMDownloaderModel::instance();
+    return model->seams().driveProbe != nullptr ? *model->seams().driveProbe : helper::disk::systemProbe();
+}
+
+double freeSpaceMB(const std::wstring& folder) {
+    unsigned long long bytes = 0;
+    if (!driveProbe().freeBytes(folder.substr(0, 3), bytes)) return 0;
+    return static_cast<double>(bytes) / helper::disk::kBytesPerMB;
+}
+
+bool isSelected(ui::CControlUI* option) {
+    auto* o = dynamic_cast<ui::COptionUI*>(option);
+    return o != nullptr && o->IsSelected();
+}
+
+// One event with one text parameter.
+void reportWith(const wchar_t* event, const char* name, const std::wstring& value) {
+    const std::string utf8 = codec::toUtf8(value);
+    ZKReporter::instance().report(event, [name, utf8](ReportJsonValue& properties, rapidjson::CrtAllocator& a) {
+        properties.AddMember(rapidjson::StringRef(name),
+                             ReportJsonValue(utf8.c_str(), static_cast<rapidjson::SizeType>(utf8.size()), a), a);
+    });
+}
+
+}  // namespace
+
+void QMDownloaderMainFrame::selectPage(int page, bool logos) {
+    if (auto* tab = dynamic_cast<ui::CTabLayoutUI*>(control(L"maintab"))) tab->SelectItem(page);
+    currentPage_ = page;
+    ui::CControlUI* custom = control(L"userdefinitionBtn");
+    showCustomPath(custom != nullptr && !custom->IsVisible());
+    showLogos(logos);
+}
+
+void QMDownloaderMainFrame::showCustomPath(bool show) {
+    setVisible(L"userdefinitionsui", show);
+    setVisible(L"userdefinitionBtn", !show);
+    setVisible(L"backBtn", show);
+    if (QMDownloaderModel::instance()->existingData_) {
+        setText(L"installnowbtn", kInstallOverText);
+    } else {
+        setText(L"installnowbtn", mainframe::uiText(show ? L"Button_install_now" : L"Button_install_fast"));
+    }
+}
+
+void QMDownloaderMainFrame::updateInstallPage() {
+    if (startOnly_) {
+        setText(L"installnowbtn", mainframe::uiText(L"Button_start_player"));
+        setVisible(L"protocoleLayout", false);
+        return;
+    }
+    QMDownloaderModel* model = QMDownloaderModel::instance();
+    setText(L"installnowbtn", model->existingData_ ? kInstallOverText : mainframe::uiText(L"Button_install_fast"));
+    const std::wstring folder = model->getInstallDir();
+    const bool valid = helper::disk::isValidPath(folder, driveProbe());
+    if (ui::CControlUI* edit = control(L"pathedit")) {
+        if (edit->GetText().ToStdString() != folder) edit->SetText(folder.c_str());
+    }
+    setVisible(L"errorpathnoticeui", !valid);
+    if (ui::CControlUI* install = control(L"installnowbtn")) {
+        install->SetEnabled(valid && isSelected(control(L"acceptprotocolopt")));
+    }
+    ui::CControlUI* custom = control(L"userdefinitionBtn");
+    showCustomPath(custom != nullptr && !custom->IsVisible());
+}
+
+void QMDownloaderMainFrame::showNotice(const std::wstring& caption, const std::wstring& text) {
+    msg::showNotice(0, msg::defaultButton(nullptr), m_hWnd, caption, text);
+}
+
+bool QMDownloaderMainFrame::checkBeforeInstall() {
+    const std::wstring caption = mainframe::uiText(L"MsgBox_error");
+    if (!isSelected(control(L"acceptprotocolopt"))) {
+        showNotice(caption, mainframe::uiText(L"MsgBox_accept_protocol"));
+        return false;
+    }
+    const std::wstring folder = QMDownloaderModel::instance()->getInstallDir();
+    if (!helper::disk::isValidPath(folder, driveProbe())) {
+        showNotice(caption, mainframe::uiText(L"MsgBox_error_path"));
+        return false;
+    }
+    // Installing over an existing emulator needs no room of its own.
+    if (utility::ufile::isExist(folder + L"qmplayer.exe")) return true;
+    if (freeSpaceMB(folder) < kSpaceNeededMB) {
+        showNotice(caption, mainframe::uiText(L"MsgBox_disk_notEnough"));
+        return false;
+    }
+    return true;
+}
+
+void QMDownloaderMainFrame::onInstallBtnClicked() {
+    if (!checkBeforeInstall()) return;
+    installClicked_ = true;
+    selectPage(PageProgress, true);
+    const bool keep = isSelected(control(L"cacheDataOpt"));
+    common::writeLog("QMDownloaderMainFrame::onInstallBtnClicked", __LINE__, L"downoad player cache %d", keep ? 1 : 0);
+    QMDownloaderModel* model = QMDownloaderModel::instance();
+    model->startDownloadPlayerEx();
+    model->sendAnalyticsEvent(L"download_installBtnClick", model->getOpenId());
+    const int variant = ProductConfig::instance().variant();
+    if (variant == 3 || variant == 4 || variant == 5) {
+        tipsTimer_.start(kTipsIntervalMs, makeMemberFuncRunable(this, &QMDownloaderMainFrame::showInstallTip));
+        showInstallTip();
+    }
+}
+
+void QMDownloaderMainFrame::onInstallFinished(bool ok) {
+    installTimer_.stop();
+    tipsTimer_.stop();
+    if (ok) setProgress(L"installprogressbar", 100);
+    QMDownloaderModel* model = QMDownloaderModel::instance();
+    const std::vector<GameApkInfo> games = model->gamePackages_;
+    if (!games.empty()) {
+        const GameApkInfo& first = games.front();
+        if (first.fromAppStore) {
+            handOver(handover::arguments(handover::Rule::AppStore, first));
+        } else if (!first.gameId.empty()) {
+            handOver(handover::arguments(handover::Rule::GameId, first));
+        } else if (first.package.empty() || !first.downloadUrl.empty()) {
+            startGameStep(first);
+        } else {
+            handOver(handover::arguments(handover::Rule::Package, first));
+        }
+        return;
+    }
+    if (!model->gamePackage_.empty()) {
+        startPlayerAndQuit();
+        return;
+    }
+    if (ok) {
+        selectPage(PageFinished, true);
+    } else {
+        selectPage(PageInstallFailed, false);
+        failed_ = true;
+    }
+    done_ = true;
+}
+
+void QMDownloaderMainFrame::handOver(const std::wstring& arguments) {
+    runPlayer(arguments);
+    ::ShowWindow(m_hWnd, SW_HIDE);
+    QMDownloaderModel* model = QMDownloaderModel::instance();
+    model->sendAnalyticsEvent(L"runMainClicked", model->getOpenId());
+    ::PostQuitMessage(0);
+}
+
+void QMDownloaderMainFrame::startPlayerAndQuit() {
+    QMDownloaderModel* model = QMDownloaderModel::instance();
+    model->startPlayer();
+    ::ShowWindow(m_hWnd, SW_HIDE);
+    model->sendAnalyticsEvent(L"runMainClicked", model->getOpenId());
+    ::PostQuitMessage(0);
+}
+
+void QMDownloaderMainFrame::onCloseClicked() {
+    QMDownloaderModel* model = QMDownloaderModel::instance();
+    if (model->downloadState_ == 2) {
+        msg::showNotice(0, msg::MsgButton{L"好的", nullptr, true}, m_hWnd, L"提示", L"模拟器正在安装，请不要关闭");
+        return;
+    }
+    if (!done_ && !failed_) {
+        showExitBox(m_hWnd, static_cast<int>(model->downloadState_));
+        return;
+    }
+    ::ShowWindow(m_hWnd, SW_HIDE);
+    reportWith(L"user_cancel", "cancel_reason", L"installed");
+    Close(1);
+}
+
+void QMDownloaderMainFrame::openLink(const std::wstring& address) {
+    // Refused (and logged) unless it is a web address: the spare URL comes from a server.
+    (void)utility::usystem::openUrl(address);
+    reportWith(L"downloader_jump", "link_address", address);
+}
+
+// ---- click table ----
+
+void QMDownloaderMainFrame::onInstallNowClick(ui::TNotifyInfo&) { onInstallBtnClicked(); }
+void QMDownloaderMainFrame::onCustomPathClick(ui::TNotifyInfo&) { showCustomPath(true); }
+void QMDownloaderMainFrame::onBackClick(ui::TNotifyInfo&) { showCustomPath(false); }
+void QMDownloaderMainFrame::onPathEditKillFocus(ui::TNotifyInfo& msg) {
+    if (msg.pSender != nullptr) changePathClac(true, msg.pSender->GetText().ToStdString());
+}
+void QMDownloaderMainFrame::onBrowseClick(ui::TNotifyInfo&) { onBrowseClicked(); }
+void QMDownloaderMainFrame::onLicenceLinkClick(ui::TNotifyInfo&) {
+    openLink(std::wstring(settings::kMakerSite) + L"/dov/xukeXieyi.html");
+}
+void QMDownloaderMainFrame::onServiceLinkClick(ui::TNotifyInfo&) { openLink(settings::kCustomerService); }
+void QMDownloaderMainFrame::onCloseClick(ui::TNotifyInfo&) { onCloseClicked(); }
+void QMDownloaderMainFrame::onHomepageClick(ui::TNotifyInfo&) {
+    openLink(ProductConfig::homepageUrl(ProductConfig::instance().region()));
+}
+void QMDownloaderMainFrame::onStartClick(ui::TNotifyInfo&) { startPlayerAndQuit(); }
+void QMDownloaderMainFrame::onRestartClick(ui::TNotifyInfo&) {
+    if (!utility::usystem::restartSystem()) {
+        common::writeLog("QMDownloaderMainFrame::onRestartClick", __LINE__, L"restart refused %d",
+                         static_cast<int>(GetLastError()));
+    }
+}
+void QMDownloaderMainFrame::onConfirmLicenceClick(ui::TNotifyInfo&) { selectPage(PageInstall, true); }
+void QMDownloaderMainFrame::onBrowserDownloadClick(ui::TNotifyInfo&) {
+    QMDownloaderModel* model = QMDownloaderModel::instance();
+    model->sendAnalyticsEvent(L"downloadbybrowser", model->getOpenId());
+    openLink(model->getSpareUrl());
+}
+void QMDownloaderMainFrame::onLicenceOptionChanged(ui::TNotifyInfo&) { updateInstallPage(); }

@@ -1,0 +1,217 @@
+// The main window's life: markup choice, start-up texts and callbacks, the click
+// table, window messages, the 32-bit notice and the teardown.
+#include "windows/QMDownloaderMainFrame.h"
+
+#include <string>
+
+#include "core/EmulatorVariant.h"
+#include "core/ProductConfig.h"
+#include "core/QMDownloaderModel.h"
+#include "platform/TextCodec.h"
+#include "platform/Log.h"
+#include "platform/MainThreadDispatcher.h"
+#include "platform/USystem.h"
+#include "ui/Control.h"
+#include "ui/Label.h"
+#include "ui/StringTable.h"
+#include "windows/MainFrameTexts.h"
+#include "windows/ZKTo32PlayerFrame.h"
+
+namespace {
+
+constexpr const wchar_t* kFontFace = L"微软雅黑";
+constexpr int kSharedFontCount = 7;
+
+// The dialogs declare no fonts of their own and draw with these; they are process-wide,
+// so a second main window (or a second start-up pass) must not build them again.
+void registerSharedFonts(ui::CWindowManagerUI& pm) {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    pm.SetDefaultFont(kFontFace, 12, false, false, false, true);
+    for (int id = 0; id < kSharedFontCount; ++id) pm.AddFont(id, kFontFace, 12 + 2 * id, false, false, false, true);
+}
+
+}  // namespace
+
+DUI_BEGIN_MESSAGE_MAP(QMDownloaderMainFrame, ui::WindowImplBase)
+DUI_ON_CLICK_CTRNAME(L"installnowbtn", onInstallNowClick)
+DUI_ON_CLICK_CTRNAME(L"userdefinitionBtn", onCustomPathClick)
+DUI_ON_CLICK_CTRNAME(L"backBtn", onBackClick)
+DUI_ON_KILLFOCUS_CTRNAME(L"pathedit", onPathEditKillFocus)
+DUI_ON_CLICK_CTRNAME(L"browsebtn", onBrowseClick)
+DUI_ON_CLICK_CTRNAME(L"protocollinkbtn", onLicenceLinkClick)
+DUI_ON_CLICK_CTRNAME(L"addQQGroupBtn", onServiceLinkClick)
+DUI_ON_CLICK_CTRNAME(L"connectUsBtn", onServiceLinkClick)
+DUI_ON_CLICK_CTRNAME(L"closebtn", onCloseClick)
+DUI_ON_CLICK_CTRNAME(L"homepageBtn", onHomepageClick)
+DUI_ON_CLICK_CTRNAME(L"tastenowbtn", onStartClick)
+DUI_ON_CLICK_CTRNAME(L"restartPCBtn", onRestartClick)
+DUI_ON_CLICK_CTRNAME(L"confirmprotocolbtn", onConfirmLicenceClick)
+DUI_ON_CLICK_CTRNAME(L"downloadByBrowserBtn", onBrowserDownloadClick)
+DUI_ON_SELECTCHANGED_CTRNAME(L"acceptprotocolopt", onLicenceOptionChanged)
+DUI_END_MESSAGE_MAP()
+
+QMDownloaderMainFrame::QMDownloaderMainFrame() = default;
+
+QMDownloaderMainFrame::~QMDownloaderMainFrame() = default;
+
+ui::CWideString QMDownloaderMainFrame::GetSkinFile() {
+    return utility::usystem::isVistaOrLater() ? L"mainframe.xml" : L"mainframe_xp.xml";
+}
+
+void QMDownloaderMainFrame::InitWindow() {
+    registerSharedFonts(m_pm);
+    readLanguageBundle();
+    ::SetWindowTextW(m_hWnd, (std::wstring(mainframe::kGameTitle) + L"安装程序").c_str());
+
+    if (auto* homepage = dynamic_cast<ui::CLabelUI*>(control(L"homepageBtn"))) {
+        homepage->SetTextColor(0xFFFFFFFF);
+        homepage->SetText(ProductConfig::homepageUrl(ProductConfig::instance().region()).c_str());
+    }
+    setText(L"protocollinkbtn", L"<u>" + mainframe::uiText(L"protocol_accept_btn") + L"</u>");
+    updateInstallPage();
+    setText(L"pathedit", QMDownloaderModel::instance()->getInstallDir());
+    setText(L"titlename", mainframe::kGameTitle);
+    setText(L"confirmprotocolbtn", mainframe::uiText(L"accept_protocol"));
+    registerModelCallbacks();
+    showLogos(true);
+}
+
+void QMDownloaderMainFrame::readLanguageBundle() {
+    ::loadLanguageBundle([](const std::wstring& name) -> const std::string* {
+        static std::string bytes;
+        if (!ui::CWindowManagerUI::LoadFileData(name.c_str(), bytes)) return nullptr;
+        return &bytes;
+    });
+}
+
+void QMDownloaderMainFrame::registerModelCallbacks() {
+    QMDownloaderModel* model = QMDownloaderModel::instance();
+    model->progressCallback = [this](int percent, int done, int total) { onProgress(percent, done, total); };
+    model->installerReadyCallback = [this] { onInstallerReady(); };
+    model->downloadFailedCallback = [this] { onDownloadFailed(); };
+    model->installFinishedCallback = [this](bool ok) { onInstallFinished(ok); };
+    model->fifthCallback = [this](bool value) {
+        startOnly_ = !value;
+        if (!installClicked_) updateInstallPage();
+    };
+    // Arrives on the configuration worker: the controls change on the UI thread.
+    model->backgroundReadyCallback = [this](const std::wstring& path) {
+        utility::postToMainThread(dispatcherKey_,
+                                  makeFunctionRunable([this, path] { onBackgroundReady(path); }));
+    };
+}
+
+void QMDownloaderMainFrame::showLogos(bool logos) {
+    const bool variant3 = ProductConfig::instance().variant() == 3;
+    setVisible(L"logoControl9", logos && variant3);
+    setVisible(L"logoControl", logos && !variant3);
+}
+
+LRESULT QMDownloaderMainFrame::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    switch (uMsg) {
+    case WM_TIMER:
+        if (wParam == APK_INSTALL_TIMER) apkInstallTick();
+        break;
+    case WM_DOWNLOAD_ERROR:
+        common::writeLog("QMDownloaderMainFrame::HandleMessage", __LINE__, L"download error");
+        QMDownloaderModel::instance()->realDownloadPlayer();
+        break;
+    case WM_DOWNLOAD_PROGRESS: {
+        if (lParam == PICTURE_MARKER) {
+            common::writeLog("QMDownloaderMainFrame::HandleMessage", __LINE__, L"download pic");
+            return 0;
+        }
+        if (wParam == 0 || lParam == 0) {
+            common::writeLog("QMDownloaderMainFrame::HandleMessage", __LINE__, L"download no size");
+            return 0;
+        }
+        const auto done = static_cast<std::int64_t>(wParam);
+        const auto total = static_cast<std::int64_t>(lParam);
+        const int percent = static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * 100.0);
+        common::writeLog("QMDownloaderMainFrame::HandleMessage", __LINE__, L"download progress %d", percent);
+        updateDownloadProgress(percent, done, total);
+        break;
+    }
+    case WM_DOWNLOAD_END:
+        handleDownloadEnd(lParam);
+        break;
+    default:
+        break;
+    }
+    return ui::WindowImplBase::HandleMessage(uMsg, wParam, lParam);
+}
+
+LRESULT QMDownloaderMainFrame::OnDestroy(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {
+    if (gameTimerId_ != 0) {
+        ::KillTimer(m_hWnd, gameTimerId_);
+        gameTimerId_ = 0;
+    }
+    installTimer_.stop();
+    tipsTimer_.stop();
+    // The notice dies with this window; its closing must not switch a model that is gone.
+    if (notice32_ != nullptr) notice32_->setFinalCallback(nullptr);
+    // A closed window ends the run: the model stops here, and the shutdown after the
+    // message loop meets a fresh, idle one.
+    QMDownloaderModel* model = QMDownloaderModel::instance();
+    model->progressCallback = nullptr;
+    model->installerReadyCallback = nullptr;
+    model->downloadFailedCallback = nullptr;
+    model->installFinishedCallback = nullptr;
+    model->fifthCallback = nullptr;
+    model->backgroundReadyCallback = nullptr;
+    QMDownloaderModel::uninit();
+    utility::cancelMainThreadTasks(dispatcherKey_);
+    gameClient_.cancel();
+    return ui::WindowImplBase::OnDestroy(uMsg, wParam, lParam, bHandled);
+}
+
+void QMDownloaderMainFrame::OnFinalMessage(HWND hWnd) {
+    tipsTimer_.stop();
+    ui::WindowImplBase::OnFinalMessage(hWnd);
+    delete this;
+    ::PostQuitMessage(0);
+}
+
+// ---- 32-bit notice ----
+
+void QMDownloaderMainFrame::show32BitNotice() {
+    if (notice32_ == nullptr) {
+        auto* notice = new ZKTo32PlayerFrame();
+        if (notice->Create(m_hWnd, L"", 0, 0) == nullptr) {
+            delete notice;
+            return;
+        }
+        notice->deleteWithWindow();
+        notice->setFinalCallback([this] { on32BitNoticeClosed(); });
+        notice->CenterWindow();
+        notice32_ = notice;
+    }
+    notice32_->ShowWindow(true, true);
+}
+
+void QMDownloaderMainFrame::on32BitNoticeClosed() {
+    ProductConfig::instance().setVariant(EmulatorVariant::kCompatible32Bit);
+    QMDownloaderModel* model = QMDownloaderModel::instance();
+    model->rederiveForCompatibleVariant();
+    setText(L"pathedit", model->getInstallDir());
+    showLogos(true);
+    std::wstring title = mainframe::uiText(L"titlename");
+    if (!model->getVersionShow().empty()) title += L" " + model->getVersionShow();
+    if (ProductConfig::instance().variant() == 2) title += L"(64)";
+    setText(L"titlename", title);
+    notice32_ = nullptr;
+}
+
+// ---- control access: a control the loaded layout lacks is simply skipped ----
+
+ui::CControlUI* QMDownloaderMainFrame::control(const wchar_t* name) const { return m_pm.FindControl(name); }
+
+void QMDownloaderMainFrame::setText(const wchar_t* name, const std::wstring& text) {
+    if (ui::CControlUI* c = control(name)) c->SetText(text.c_str());
+}
+
+void QMDownloaderMainFrame::setVisible(const wchar_t* name, bool visible) {
+    if (ui::CControlUI* c = control(name)) c->SetVisible(visible);
+}

@@ -1,0 +1,140 @@
+// The installer's main window: eight pages in one tab layout, the click table of the
+// install flow, the progress display driven by the model's callbacks and timers, and
+// the close rules. Everything here runs on the UI thread.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "core/GameApkInfo.h"
+#include "net/CHttpClient.h"
+#include "platform/TaskTimer.h"
+#include "platform/WorkerThread.h"
+#include "ui/WindowImplBase.h"
+
+namespace ui {
+class CControlUI;
+}
+class ZKTo32PlayerFrame;
+
+enum MainPage {
+    PageInstall = 0,
+    PageLicence = 1,
+    PageProgress = 2,
+    PageGame = 3,
+    PageFinished = 4,
+    PageReserved = 5,
+    PageDownloadFailed = 6,
+    PageInstallFailed = 7,
+};
+
+// Messages a download helper of older builds posted to the window; still accepted.
+constexpr UINT WM_DOWNLOAD_PROGRESS = 91112;
+constexpr UINT WM_DOWNLOAD_ERROR = 91113;
+constexpr UINT WM_DOWNLOAD_END = 91114;
+constexpr LPARAM PICTURE_MARKER = 66;
+constexpr UINT_PTR APK_INSTALL_TIMER = 800;
+
+class QMDownloaderMainFrame : public ui::WindowImplBase, public utility::IHttpDownloadSink {
+public:
+    QMDownloaderMainFrame();
+    ~QMDownloaderMainFrame() override;
+
+    // ---- flow (MainFrameFlow.cpp) ----
+    void selectPage(int page, bool logos);
+    void showCustomPath(bool show);
+    void updateInstallPage();
+    [[nodiscard]] bool checkBeforeInstall();
+    void onInstallBtnClicked();
+    void onInstallFinished(bool ok);
+    void onCloseClicked();
+
+    // ---- progress (MainFrameProgress.cpp) ----
+    void onProgress(int percent, int done, int total);
+    void updateDownloadProgress(int percent, std::int64_t done, std::int64_t total);
+    void onInstallerReady();
+    void installTick();
+    void onDownloadFailed();
+    void onBackgroundReady(const std::wstring& path);
+    void showInstallTip();
+    void apkInstallTick();
+
+    // ---- 32-bit notice ----
+    void show32BitNotice();
+    void on32BitNoticeClosed();
+
+    // ---- folder choice and game step (filled in by their own files) ----
+    void changePathClac(bool fromEdit, const std::wstring& folder);
+    void onBrowseClicked();
+    void startGameStep(const GameApkInfo& first);
+    bool onDownloadProgress(const char* data, int length, std::int64_t received, std::int64_t total) override;
+
+    int currentPage() const { return currentPage_; }
+    ui::CWindowManagerUI& manager() { return m_pm; }
+
+    DUI_DECLARE_MESSAGE_MAP()
+
+protected:
+    const wchar_t* GetWindowClassName() const override { return L"updateMainframe"; }
+    UINT GetClassStyle() const override { return CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_SAVEBITS; }
+    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+    void OnFinalMessage(HWND hWnd) override;
+    void InitWindow() override;
+    ui::CWideString GetSkinFolder() override { return L""; }
+    ui::CWideString GetSkinFile() override;
+    LRESULT OnDestroy(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
+
+private:
+    // Click-table entries.
+    void onInstallNowClick(ui::TNotifyInfo& msg);
+    void onCustomPathClick(ui::TNotifyInfo& msg);
+    void onBackClick(ui::TNotifyInfo& msg);
+    void onPathEditKillFocus(ui::TNotifyInfo& msg);
+    void onBrowseClick(ui::TNotifyInfo& msg);
+    void onLicenceLinkClick(ui::TNotifyInfo& msg);
+    void onServiceLinkClick(ui::TNotifyInfo& msg);
+    void onCloseClick(ui::TNotifyInfo& msg);
+    void onHomepageClick(ui::TNotifyInfo& msg);
+    void onStartClick(ui::TNotifyInfo& msg);
+    void onRestartClick(ui::TNotifyInfo& msg);
+    void onConfirmLicenceClick(ui::TNotifyInfo& msg);
+    void onBrowserDownloadClick(ui::TNotifyInfo& msg);
+    void onLicenceOptionChanged(ui::TNotifyInfo& msg);
+
+    void registerModelCallbacks();
+    void readLanguageBundle();
+    void showLogos(bool logos);
+    // Opens a link (web addresses only) and reports the jump either way.
+    void openLink(const std::wstring& address);
+    // Hands the game to the emulator by argument, hides the window and ends the run.
+    void handOver(const std::wstring& arguments);
+    void startPlayerAndQuit();
+    void showNotice(const std::wstring& caption, const std::wstring& text);
+    void startInstallTimer();
+    void handleDownloadEnd(LPARAM lParam);
+
+    ui::CControlUI* control(const wchar_t* name) const;
+    void setText(const wchar_t* name, const std::wstring& text);
+    void setVisible(const wchar_t* name, bool visible);
+    void setProgress(const wchar_t* name, int value);
+
+    int currentPage_ = PageInstall;
+    utility::TaskTimer installTimer_;
+    utility::TaskTimer tipsTimer_;
+    int installTickCount_ = 0;
+    ZKTo32PlayerFrame* notice32_ = nullptr;
+    bool startOnly_ = false;
+    bool installClicked_ = false;
+    bool done_ = false;
+    bool failed_ = false;
+    // The game step's worker and download client (GameStep.cpp).
+    utility::WorkerThread gameWorker_;
+    utility::CHttpClient gameClient_;
+    const void* dispatcherKey_ = this;
+    DWORD lastSinkReport_ = 0;
+    int currentGameIndex_ = 0;
+    UINT_PTR gameTimerId_ = 0;
+    std::wstring currentGameName_;
+};
