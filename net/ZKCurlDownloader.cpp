@@ -9,18 +9,27 @@
 #include <memory>
 
 #include "net/CurlPeerCheck.h"
-#include "platform/File.h"
 #include "platform/Log.h"
-#include "platform/TextCodec.h"
 
 namespace {
 
 constexpr long kConnectTimeoutMs = 8000;
 constexpr long kMemoryTimeoutMs = 8000;
+constexpr long kPostTimeoutMs = 10000;  // a server that accepts and then stalls ends here
 constexpr curl_off_t kFileSpeedCap = 20971520;  // 20 MiB per second
 constexpr long kFileMaxRedirects = 5;
 constexpr char kFormType[] = "Content-Type: application/x-www-form-urlencoded";
 constexpr char kJsonType[] = "Content-Type:application/json;charset=UTF-8";
+
+std::wstring fromCodePage(const char* text, UINT codePage) {
+    if (!text || !*text) return {};
+    const int count = MultiByteToWideChar(codePage, 0, text, -1, nullptr, 0);
+    if (count <= 0) return {};
+    std::wstring wide(static_cast<std::size_t>(count), L'\0');
+    MultiByteToWideChar(codePage, 0, text, -1, wide.data(), count);
+    wide.resize(static_cast<std::size_t>(count - 1));
+    return wide;
+}
 
 struct EasyDeleter {
     void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
@@ -85,13 +94,14 @@ std::size_t WriteMemoryCallbackPost(char* chunk, std::size_t size, std::size_t c
 }
 
 std::size_t writeFileCallback(char* chunk, std::size_t size, std::size_t count, void* userdata) {
-    auto* file = static_cast<utility::ufile::File*>(userdata);
+    const HANDLE file = static_cast<HANDLE>(userdata);
     const std::size_t bytes = size * count;
     if (count != 0 && bytes / count != size) return 0;
     std::size_t done = 0;
     while (done < bytes) {  // WriteFile takes a 32-bit count; libcurl's chunks are far smaller
         const DWORD part = static_cast<DWORD>(std::min<std::size_t>(bytes - done, 0x40000000));
-        if (!file->write(chunk + done, part)) return 0;
+        DWORD written = 0;
+        if (!WriteFile(file, chunk + done, part, &written, nullptr) || written != part) return 0;
         done += part;
     }
     return bytes;
@@ -120,7 +130,7 @@ bool performIntoAnswer(CURL* curl, MemoryBlock& block, std::string& answer, cons
     const CURLcode code = curl_easy_perform(curl);
     if (code != CURLE_OK) {
         common::writeLog(function, __LINE__, L"curl download error %s",
-                         codec::fromAnsi(curl_easy_strerror(code)).c_str());
+                         fromCodePage(curl_easy_strerror(code), CP_ACP).c_str());
         return false;
     }
     common::writeLog(function, __LINE__, L"curl download sucess %d", static_cast<int>(block.size));
@@ -176,6 +186,7 @@ bool ZKCurlDownloader::postRequest(const std::string& body, std::string& answer,
     curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, body.data());
     curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
+    curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT_MS, kPostTimeoutMs);
     setCommonOptions(curl.get(), url);
     return performIntoAnswer(curl.get(), block, answer, "ZKCurlDownloader::postRequest");
 }
@@ -187,15 +198,16 @@ bool ZKCurlDownloader::downloadFile(const std::wstring& path, const std::string&
         common::writeLog("ZKCurlDownloader::downloadFile", __LINE__, L"curl init error");
         return false;
     }
-    utility::ufile::File file;
-    if (!file.create(path)) {
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
         common::writeLog("ZKCurlDownloader::downloadFile", __LINE__, L"openfile error path : %s. %d", path.c_str(),
                          GetLastError());
         return false;
     }
     CurlProgressThrottle throttle(std::move(progress));
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, writeFileCallback);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, static_cast<void*>(&file));
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, static_cast<void*>(file));
     curl_easy_setopt(curl.get(), CURLOPT_MAXREDIRS, kFileMaxRedirects);
     curl_easy_setopt(curl.get(), CURLOPT_MAX_RECV_SPEED_LARGE, kFileSpeedCap);
     curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
@@ -205,12 +217,12 @@ bool ZKCurlDownloader::downloadFile(const std::wstring& path, const std::string&
     const CURLcode code = curl_easy_perform(curl.get());
     if (code != CURLE_OK) {
         common::writeLog("ZKCurlDownloader::downloadFile", __LINE__, L"download error %s",
-                         codec::fromUtf8(curl_easy_strerror(code)).c_str());
+                         fromCodePage(curl_easy_strerror(code), CP_UTF8).c_str());
     }
-    file.close();
+    CloseHandle(file);
     if (code != CURLE_OK) {
         common::writeLog("ZKCurlDownloader::downloadFile", __LINE__, L"curl download file error %s",
-                         codec::fromAnsi(curl_easy_strerror(code)).c_str());
+                         fromCodePage(curl_easy_strerror(code), CP_ACP).c_str());
         return false;
     }
     common::writeLog("ZKCurlDownloader::downloadFile", __LINE__, L"curl download  file sucess");
