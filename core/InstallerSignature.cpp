@@ -5,43 +5,48 @@
 #include <wintrust.h>
 
 #include <cstdio>
+#include <memory>
 #include <vector>
+
+#include "core/EmbeddedSignature.h"
+#include "core/SignatureChain.h"
+#include "core/SignatureTimestamp.h"
+
+// Revocation is deliberately not checked, neither by WinVerifyTrust nor in the chains: the
+// installer runs on machines that often cannot reach a publisher's revocation service, and
+// a check that cannot be made would either let everything through (worthless) or refuse
+// every installer (the product unusable). The signer must still be the expected publisher,
+// issued through a root this machine trusts.
 
 namespace signature {
 namespace {
 
 constexpr DWORD kEncoding = X509_ASN_ENCODING | PKCS_7_ASN_ENCODING;
 
-// Chain problems that mean "not vouched for by anyone this machine trusts" or "not
-// a usable code-signing chain". Revocation is not asked for, so its bits never appear.
-constexpr DWORD kChainRefusals = CERT_TRUST_IS_UNTRUSTED_ROOT | CERT_TRUST_IS_PARTIAL_CHAIN |
-                                 CERT_TRUST_IS_NOT_SIGNATURE_VALID | CERT_TRUST_IS_CYCLIC |
-                                 CERT_TRUST_IS_REVOKED | CERT_TRUST_IS_NOT_VALID_FOR_USAGE |
-                                 CERT_TRUST_IS_NOT_TIME_VALID | CERT_TRUST_INVALID_BASIC_CONSTRAINTS;
-
 struct SignatureParts {
     HCERTSTORE store = nullptr;
     HCRYPTMSG message = nullptr;
     PCCERT_CONTEXT signer = nullptr;
+    std::vector<BYTE> signerInfo;  // CMSG_SIGNER_INFO and what it points into
     ~SignatureParts() {
         if (signer) CertFreeCertificateContext(signer);
         if (store) CertCloseStore(store, 0);
         if (message) CryptMsgClose(message);
     }
+    const CMSG_SIGNER_INFO& info() const { return *reinterpret_cast<const CMSG_SIGNER_INFO*>(signerInfo.data()); }
 };
 
-struct LocalBuffer {
-    void* data = nullptr;
-    ~LocalBuffer() {
-        if (data) LocalFree(data);
-    }
-};
-
-// The signer's certificate out of the file's embedded signature. The diagnostic
+// The signer's certificate out of the signature read from the open file. The diagnostic
 // lines go to standard output, as they always have.
-Verdict findSigner(const std::wstring& path, SignatureParts& parts, DWORD& status) {
+Verdict findSigner(utility::ufile::File& file, SignatureParts& parts, DWORD& status) {
+    std::string pkcs7;
+    if (!readEmbeddedSignature(file, pkcs7, status)) {
+        wprintf(L"no embedded signature: %x\n", static_cast<unsigned>(status));
+        return Verdict::NoEmbeddedSignature;
+    }
+    CERT_BLOB blob = {static_cast<DWORD>(pkcs7.size()), reinterpret_cast<BYTE*>(pkcs7.data())};
     DWORD encoding = 0, contentType = 0, formatType = 0;
-    if (!CryptQueryObject(CERT_QUERY_OBJECT_FILE, path.c_str(), CERT_QUERY_CONTENT_FLAG_PKCS7_SIGNED_EMBED,
+    if (!CryptQueryObject(CERT_QUERY_OBJECT_BLOB, &blob, CERT_QUERY_CONTENT_FLAG_PKCS7_SIGNED,
                           CERT_QUERY_FORMAT_FLAG_BINARY, 0, &encoding, &contentType, &formatType, &parts.store,
                           &parts.message, nullptr)) {
         status = GetLastError();
@@ -49,27 +54,20 @@ Verdict findSigner(const std::wstring& path, SignatureParts& parts, DWORD& statu
         return Verdict::NoEmbeddedSignature;
     }
     DWORD size = 0;
-    if (!CryptMsgGetParam(parts.message, CMSG_SIGNER_INFO_PARAM, 0, nullptr, &size)) {
+    if (!CryptMsgGetParam(parts.message, CMSG_SIGNER_INFO_PARAM, 0, nullptr, &size) || size == 0) {
         status = GetLastError();
         wprintf(L"CryptMsgGetParam failed with %x\n", static_cast<unsigned>(status));
         return Verdict::NoSignerInfo;
     }
-    LocalBuffer info;
-    info.data = LocalAlloc(LPTR, size);
-    if (info.data == nullptr) {
-        status = GetLastError();
-        wprintf(L"Unable to allocate memory for Signer Info.\n");
-        return Verdict::NoSignerInfo;
-    }
-    if (!CryptMsgGetParam(parts.message, CMSG_SIGNER_INFO_PARAM, 0, info.data, &size)) {
+    parts.signerInfo.resize(size);
+    if (!CryptMsgGetParam(parts.message, CMSG_SIGNER_INFO_PARAM, 0, parts.signerInfo.data(), &size)) {
         status = GetLastError();
         wprintf(L"CryptMsgGetParam failed with %x\n", static_cast<unsigned>(status));
         return Verdict::NoSignerInfo;
     }
-    const auto* signerInfo = static_cast<const CMSG_SIGNER_INFO*>(info.data);
     CERT_INFO wanted = {};
-    wanted.Issuer = signerInfo->Issuer;
-    wanted.SerialNumber = signerInfo->SerialNumber;
+    wanted.Issuer = parts.info().Issuer;
+    wanted.SerialNumber = parts.info().SerialNumber;
     parts.signer = CertFindCertificateInStore(parts.store, kEncoding, 0, CERT_FIND_SUBJECT_CERT, &wanted, nullptr);
     if (parts.signer == nullptr) {
         status = GetLastError();
@@ -80,41 +78,24 @@ Verdict findSigner(const std::wstring& path, SignatureParts& parts, DWORD& statu
     return Verdict::Trusted;
 }
 
-// WinVerifyTrust: the file's digest matches its signature and the signature is sound.
-LONG verifyTrust(const std::wstring& path) {
-    WINTRUST_FILE_INFO file = {};
-    file.cbStruct = sizeof(file);
-    file.pcwszFilePath = path.c_str();
+// WinVerifyTrust on the open file: its digest matches its signature and the signature is sound.
+LONG verifyTrust(utility::ufile::File& file, const std::wstring& path) {
+    WINTRUST_FILE_INFO info = {};
+    info.cbStruct = sizeof(info);
+    info.pcwszFilePath = path.c_str();
+    info.hFile = file.handle();
     WINTRUST_DATA data = {};
     data.cbStruct = sizeof(data);
     data.dwUIChoice = WTD_UI_NONE;
     data.fdwRevocationChecks = WTD_REVOKE_NONE;
     data.dwUnionChoice = WTD_CHOICE_FILE;
-    data.pFile = &file;
+    data.pFile = &info;
     data.dwStateAction = WTD_STATEACTION_VERIFY;
     GUID action = WINTRUST_ACTION_GENERIC_VERIFY_V2;
     const LONG result = WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
     data.dwStateAction = WTD_STATEACTION_CLOSE;
     WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
     return result;
-}
-
-// WinVerifyTrust accepts a signer whose chain reaches no trusted root on some systems,
-// so the chain is built and judged here as well.
-DWORD chainErrors(PCCERT_CONTEXT signer, HCERTSTORE extraCertificates) {
-    LPSTR usage[] = {const_cast<LPSTR>(szOID_PKIX_KP_CODE_SIGNING)};
-    CERT_CHAIN_PARA para = {};
-    para.cbSize = sizeof(para);
-    para.RequestedUsage.dwType = USAGE_MATCH_TYPE_AND;
-    para.RequestedUsage.Usage.cUsageIdentifier = 1;
-    para.RequestedUsage.Usage.rgpszUsageIdentifier = usage;
-    PCCERT_CHAIN_CONTEXT chain = nullptr;
-    if (!CertGetCertificateChain(nullptr, signer, nullptr, extraCertificates, &para, 0, nullptr, &chain)) {
-        return CERT_TRUST_IS_PARTIAL_CHAIN;
-    }
-    const DWORD errors = chain->TrustStatus.dwErrorStatus;
-    CertFreeCertificateChain(chain);
-    return errors & kChainRefusals;
 }
 
 std::wstring commonName(PCCERT_CONTEXT certificate) {
@@ -125,20 +106,36 @@ std::wstring commonName(PCCERT_CONTEXT certificate) {
 
 }  // namespace
 
-Result verifyFile(const std::wstring& path, const std::wstring& expectedPublisher) {
+Result verifyFile(utility::ufile::File& file, const std::wstring& path, const std::wstring& expectedPublisher) {
     Result result;
+    if (!file.isOpen()) {
+        result.verdict = Verdict::NotOpened;
+        return result;
+    }
     SignatureParts parts;
-    result.verdict = findSigner(path, parts, result.status);
+    result.verdict = findSigner(file, parts, result.status);
     if (result.verdict != Verdict::Trusted) return result;
     result.signer = commonName(parts.signer);
 
-    const LONG trust = verifyTrust(path);
-    if (trust != ERROR_SUCCESS) {
+    // A signature time-stamped by a trusted authority is judged at its time, so that an
+    // installer stays valid after its publisher's certificate expired; otherwise at now.
+    FILETIME signedAt = {};
+    result.timestamped = signingTime(parts.info(), signedAt) == Timestamp::Valid;
+
+    const LONG trust = verifyTrust(file, path);
+    // Some systems' WinVerifyTrust judges the signer at the current time whatever the time
+    // stamp says: an expired signer is left to the chain check at the stamped time below.
+    // The digest is checked before the signer, so "expired" still means "intact".
+    const bool expiredButStamped = trust == CERT_E_EXPIRED && result.timestamped;
+    if (trust != ERROR_SUCCESS && !expiredButStamped) {
         result.verdict = Verdict::NotVerified;
         result.status = static_cast<DWORD>(trust);
         return result;
     }
-    const DWORD errors = chainErrors(parts.signer, parts.store);
+    // WinVerifyTrust accepts a signer whose chain reaches no trusted root on some systems,
+    // so the chain is built and judged here as well.
+    const DWORD errors =
+        chainErrors(parts.signer, parts.store, szOID_PKIX_KP_CODE_SIGNING, result.timestamped ? &signedAt : nullptr);
     if (errors != 0) {
         result.verdict = Verdict::UntrustedChain;
         result.status = errors;
@@ -151,9 +148,21 @@ Result verifyFile(const std::wstring& path, const std::wstring& expectedPublishe
     return result;
 }
 
+Result verifyFile(const std::wstring& path, const std::wstring& expectedPublisher) {
+    utility::ufile::File file;
+    if (!file.openRead(path)) {
+        Result result;
+        result.verdict = Verdict::NotOpened;
+        result.status = GetLastError();
+        return result;
+    }
+    return verifyFile(file, path, expectedPublisher);
+}
+
 const wchar_t* verdictName(Verdict verdict) {
     switch (verdict) {
         case Verdict::Trusted: return L"trusted";
+        case Verdict::NotOpened: return L"not opened";
         case Verdict::NoEmbeddedSignature: return L"no embedded signature";
         case Verdict::NoSignerInfo: return L"no signer information";
         case Verdict::NoSignerCertificate: return L"no signer certificate";

@@ -64,10 +64,7 @@ void QMDownloaderModel::_threadGetPlayerUrl() {
     common::writeLog("QMDownloaderModel::_threadGetPlayerUrl", __LINE__, L"start get player url. definder url %s",
                      defined.c_str());
     std::string document;
-    if (!defined.empty()) {
-        url_ = defined;
-        spareUrl_ = defined;
-    } else {
+    if (defined.empty()) {
         utility::ufile::File local;
         if (utility::ufile::isExist(ProductConfig::kLocalPropertiesFile) &&
             local.openRead(ProductConfig::kLocalPropertiesFile)) {
@@ -79,7 +76,7 @@ void QMDownloaderModel::_threadGetPlayerUrl() {
                 common::writeLog("QMDownloaderModel::_threadGetPlayerUrl", __LINE__, L"error 1");
                 sendAnalyticsEvent(L"getPlayerUrl_error", openid_);
                 document.clear();
-                if (!ZKCurlDownloader().downloadMemory(codec::toAnsi(url), document)) document.clear();
+                if (stopping_ || !ZKCurlDownloader().downloadMemory(codec::toAnsi(url), document)) document.clear();
             }
         }
         rapidjson::Document parsed;
@@ -89,13 +86,31 @@ void QMDownloaderModel::_threadGetPlayerUrl() {
             document.clear();
         }
     }
-    applyVariantProperties(document);
-    if (spareUrl_.empty()) spareUrl_ = url_;
-    if (version_.empty()) version_ = std::to_wstring(static_cast<unsigned long>(GetTickCount()));
+    {
+        // Published whole: an install started meanwhile sees either nothing or a url with
+        // its version. Once the download's wait has settled the source, it stays.
+        std::lock_guard<std::mutex> lock(sourceLock_);
+        if (configWorker_.isStopRequested()) {
+            common::writeLog("QMDownloaderModel::_threadGetPlayerUrl", __LINE__, L"installer source already settled");
+        } else {
+            if (!defined.empty()) {
+                url_ = defined;
+                spareUrl_ = defined;
+            }
+            applyVariantPropertiesLocked(document);
+            if (spareUrl_.empty()) spareUrl_ = url_;
+            if (version_.empty()) version_ = std::to_wstring(static_cast<unsigned long>(GetTickCount()));
+        }
+    }
     if (gamePackages_.empty()) _getPackageByOpenID(gamePackages_);
 }
 
 void QMDownloaderModel::applyVariantProperties(const std::string& document) {
+    std::lock_guard<std::mutex> lock(sourceLock_);
+    applyVariantPropertiesLocked(document);
+}
+
+void QMDownloaderModel::applyVariantPropertiesLocked(const std::string& document) {
     rapidjson::Document parsed;
     if (!parseObject(document, parsed)) parsed.SetObject();
     auto readVariant = [&](const wchar_t* key, std::wstring& version, std::wstring& show, std::wstring& url,
@@ -124,6 +139,7 @@ void QMDownloaderModel::rederiveForCompatibleVariant() {
     installDir_.clear();
     readInstalledVersion();
     _calcInstallPath();
+    std::lock_guard<std::mutex> lock(sourceLock_);
     versionShow_ = dud5VersionShow_;
     version_ = dud5Version_;
     url_ = dud5Url_;
@@ -138,10 +154,10 @@ void QMDownloaderModel::_getPackageByOpenID(std::vector<GameApkInfo>& packages) 
         const std::wstring url = ProductConfig::configUrl(region, openid_, gamePackage_);
         common::writeLog("QMDownloaderModel::_getPackageByOpenID", __LINE__, L"url %s", url.c_str());
         std::string answer;
-        utility::CHttpClient client;
-        if (!client.get(answer, url)) {
+        // The model's own client, so that shutdown can end a blocked request.
+        if (!configClient_.get(answer, url)) {
             answer.clear();
-            if (!ZKCurlDownloader().downloadMemory(codec::toAnsi(url), answer)) answer.clear();
+            if (stopping_ || !ZKCurlDownloader().downloadMemory(codec::toAnsi(url), answer)) answer.clear();
         }
         common::writeLog("QMDownloaderModel::_getPackageByOpenID", __LINE__, L"get config sucess %s",
                          codec::fromUtf8(answer).c_str());
@@ -155,7 +171,7 @@ void QMDownloaderModel::_getPackageByOpenID(std::vector<GameApkInfo>& packages) 
         }
     }
     common::writeLog("QMDownloaderModel::_getPackageByOpenID", __LINE__, L"package is %s", gamePackage_.c_str());
-    if (backgroundUrl_.empty()) return;
+    if (backgroundUrl_.empty() || stopping_) return;
     const std::wstring target = appDataDir() + L"\\zkdownloader\\" + openid_ + L"_bg.jpg";
     common::writeLog("QMDownloaderModel::_getPackageByOpenID", __LINE__, L"start download bg %s",
                      backgroundUrl_.c_str());

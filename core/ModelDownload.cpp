@@ -48,7 +48,7 @@ unsigned QMDownloaderModel::retryTickCount() { return g_retryTicks; }
 DWORD QMDownloaderModel::elapsedForLog(DWORD milliseconds) { return (milliseconds / 1000 + 29) / 30 * 30; }
 
 std::wstring QMDownloaderModel::installerPath() const {
-    return ProductConfig::instance().installerPath(installDir_, version_);
+    return ProductConfig::instance().installerPath(installDir_, getVersion());
 }
 
 std::wstring QMDownloaderModel::cachePathFile() const { return appDataDir() + L"\\zkdownloader\\cachepath.data"; }
@@ -64,10 +64,10 @@ void QMDownloaderModel::postToMainThread(std::function<void()> task) {
 
 void QMDownloaderModel::startDownloadPlayerEx() {
     downloadState_ = 1;
-    if (!url_.empty()) {
+    if (hasInstallerUrl()) {
         ZKReporter::instance().report(L"start_download");
         realDownloadPlayer();
-        reportBaiduActivity(5);
+        reportBaiduActivityInBackground(5);
         return;
     }
     common::writeLog("QMDownloaderModel::startDownloadPlayerEx", __LINE__, L"start downloader. bug getting player url");
@@ -76,18 +76,32 @@ void QMDownloaderModel::startDownloadPlayerEx() {
 
 void QMDownloaderModel::onDownloadRetryTimer() {
     const unsigned tick = g_retryTicks++;
-    if (tick < kUrlWaitTicks && url_.empty()) return;
-    configWorker_.stop(1000);
-    if (url_.empty()) {
-        url_ = ProductConfig::instance().defaultInstallerUrl();
-        spareUrl_ = url_;
-        sendAnalyticsEvent(L"download_defaultUrl", openid_);
+    if (tick < kUrlWaitTicks && !hasInstallerUrl()) return;
+    bool fallback = false;
+    {
+        // The configuration worker may still be blocked in a request: it is told that the
+        // source is settled (and ends on its own) rather than terminated, which could leave
+        // this lock or a library lock held forever.
+        std::lock_guard<std::mutex> lock(sourceLock_);
+        configWorker_.requestStop();
+        if (url_.empty()) {
+            url_ = ProductConfig::instance().defaultInstallerUrl();
+            spareUrl_ = url_;
+            fallback = true;
+        }
+        if (version_.empty()) version_ = std::to_wstring(static_cast<unsigned long>(GetTickCount()));
     }
+    if (fallback) sendAnalyticsEvent(L"download_defaultUrl", openid_);
     realDownloadPlayer();
     retryTimer_.stop();
 }
 
 void QMDownloaderModel::realDownloadPlayer() {
+    // A running worker is serving the request already (and writing the installer path).
+    if (downloadWorker_.isRunning()) {
+        common::writeLog("QMDownloaderModel::realDownloadPlayer", __LINE__, L"download already running");
+        return;
+    }
     std::wstring path = installerPath();
     bool fromCache = false;
     if (!utility::ufile::isExist(path)) {
@@ -115,7 +129,7 @@ void QMDownloaderModel::realDownloadPlayer() {
         }
     }
     // A finished worker still holds its thread; a new download needs it released.
-    if (downloadWorker_.hasThread()) downloadWorker_.stop(1000);
+    if (downloadWorker_.hasThread()) downloadWorker_.stop(0);
     Runable* task = makeMemberFuncRunable(this, &QMDownloaderModel::_threadDownloadPlayerByIE);
     if (!downloadWorker_.start(task)) {
         task->release();  // a refused task stays with the caller
@@ -174,6 +188,7 @@ void QMDownloaderModel::_threadDownloadPlayerByIE() {
         });
         return;
     }
+    if (stopping_) return;  // shutdown cancelled the transfers
     common::writeLog("QMDownloaderModel::_threadDownloadPlayerByIE", __LINE__, L"download player by curl");
     // libcurl writes the installer path itself and continues what the web client kept.
     utility::ResumableFile::discard(path);

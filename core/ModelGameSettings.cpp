@@ -6,10 +6,12 @@
 
 #include "BuildSettings.h"
 #include "core/QMDownloaderModel.h"
+#include "core/SafeValues.h"
 #include "platform/TextCodec.h"
 #include "net/ZKCurlDownloader.h"
 #include "platform/Disk.h"
 #include "platform/Log.h"
+#include "platform/Runable.h"
 #include "platform/RegKey.h"
 #include "platform/UFile.h"
 
@@ -19,13 +21,24 @@ constexpr int kPictureAttempts = 3;
 constexpr DWORD kPictureRetryPauseMs = 200;
 const wchar_t* const kSection = L"setting";
 
+// A line break in a value would add keys or sections of the server's choosing (a "runapp"
+// past the package check, for one): such a value is not written at all.
+bool acceptIniValue(const std::wstring& key, const std::wstring& value) {
+    if (safe::isIniValue(value)) return true;
+    common::writeLog("QMDownloaderModel::writeGameSettings", __LINE__, L"%s refused, control character in value",
+                     key.c_str());
+    return false;
+}
+
 void writeWide(const std::wstring& ini, const wchar_t* key, const std::wstring& value) {
+    if (!acceptIniValue(key, value)) return;
     WritePrivateProfileStringW(kSection, key, value.c_str(), ini.c_str());
 }
 
 // The emulator reads these keys as UTF-8; the text goes through the system code page
 // first, as it always has.
 void writeNarrow(const std::wstring& ini, const char* key, const std::wstring& value) {
+    if (!acceptIniValue(codec::fromAnsi(key), value)) return;
     const std::string bytes = codec::toUtf8(codec::fromAnsi(codec::toAnsi(value)));
     WritePrivateProfileStringA("setting", key, bytes.c_str(), codec::toAnsi(ini).c_str());
 }
@@ -95,8 +108,22 @@ std::string QMDownloaderModel::baiduActivityBody(int conversionType) const {
     return buffer.GetString();
 }
 
-void QMDownloaderModel::reportBaiduActivity(int conversionType) {
+void QMDownloaderModel::reportBaiduActivityInBackground(int conversionType) {
     if (clickId_.empty()) return;
+    if (reportWorker_.isRunning()) {
+        common::writeLog("reportBaiduActivity", __LINE__, L"report %d skipped, one is still sent", conversionType);
+        return;
+    }
+    if (reportWorker_.hasThread()) reportWorker_.stop(0);
+    Runable* task = makeFunctionRunable([this, conversionType] { reportBaiduActivity(conversionType); });
+    if (!reportWorker_.start(task)) {
+        task->release();  // a refused task stays with the caller
+        common::writeLog("reportBaiduActivity", __LINE__, L"report worker not started");
+    }
+}
+
+void QMDownloaderModel::reportBaiduActivity(int conversionType) {
+    if (clickId_.empty() || stopping_) return;
     common::writeLog("reportBaiduActivity", __LINE__, L"start report baidu %s", clickId_.c_str());
     const std::string body = baiduActivityBody(conversionType);
     common::writeLog("reportBaiduActivity", __LINE__, L"post body: %s", codec::fromUtf8(body).c_str());
@@ -110,7 +137,10 @@ void QMDownloaderModel::createApkShortCut() {
     const std::wstring icon = dataFolder() + shortcutName_ + L".ico";
     if (shortcutName_.empty() || !utility::ufile::isExist(icon)) return;
     common::writeLog("createApkShortCut", __LINE__, L"start create shortcut");
-    helper::disk::createShortcut(shortcutName_, icon, installDir_, installDir_ + L"\\qmplayer.exe",
-                                 L"package=" + appToRun_);
+    if (!helper::disk::createShortcut(shortcutName_, icon, installDir_, installDir_ + L"\\qmplayer.exe",
+                                      L"package=" + appToRun_)) {
+        common::writeLog("createApkShortCut", __LINE__, L"shortcut not created");
+        return;  // the emulator must not believe in a shortcut that is not there
+    }
     writeNarrow(dataFolder() + L"data.ini", "shortcut", shortcutName_);
 }

@@ -36,8 +36,13 @@ std::wstring QMDownloaderModel::installArguments() const {
 }
 
 void QMDownloaderModel::startInstallPlayer() {
+    // A running worker is installing already: a second installer run would fight it.
+    if (installWorker_.isRunning()) {
+        common::writeLog("QMDownloaderModel::startInstallPlayer", __LINE__, L"installation already running");
+        return;
+    }
     downloadState_ = 2;
-    if (installWorker_.hasThread()) installWorker_.stop(1000);
+    if (installWorker_.hasThread()) installWorker_.stop(0);
     Runable* task = makeMemberFuncRunable(this, &QMDownloaderModel::_threadInstallPlayer);
     if (!installWorker_.start(task)) {
         task->release();  // a refused task stays with the caller
@@ -83,22 +88,42 @@ void QMDownloaderModel::writeCachePathFile(const std::wstring& installer) {
     }
 }
 
+std::wstring QMDownloaderModel::installerInInstallFolder(const std::wstring& path) {
+    const std::size_t slash = path.find_last_of(L"\\/");
+    const std::wstring local = installDir_ + L"\\" + (slash == std::wstring::npos ? path : path.substr(slash + 1));
+    if (CompareStringOrdinal(local.c_str(), -1, path.c_str(), -1, TRUE) == CSTR_EQUAL) return path;
+    if (!utility::ufile::isExist(path)) return path;
+    // The elevated installer never starts from a folder the user controls (a program there
+    // could be swapped, or a library planted beside it): a copy in the install folder runs.
+    if (!utility::ufile::isExist(installDir_) && !utility::ufile::makeDir(installDir_)) return path;
+    if (!CopyFileW(path.c_str(), local.c_str(), FALSE)) {
+        common::writeLog("QMDownloaderModel::_threadInstallPlayer", __LINE__, L"installer not copied, error %d",
+                         static_cast<int>(GetLastError()));
+        return path;
+    }
+    common::writeLog("QMDownloaderModel::_threadInstallPlayer", __LINE__, L"installer copied to %s", local.c_str());
+    return local;
+}
+
 void QMDownloaderModel::_threadInstallPlayer() {
     const std::wstring arguments = installArguments();
     common::writeLog("QMDownloaderModel::_threadInstallPlayer", __LINE__, L"install player param: %s", arguments.c_str());
-    const std::wstring path = installerPath();
     killPlayerProcesses();
     sendAnalyticsEvent(L"download_installStart", openid_ + L"_1");
     ZKReporter::instance().report(L"start_install");
-    const bool present = utility::ufile::isExist(path);
+    const std::wstring path = installerInInstallFolder(installerPath());
+    // The installer runs elevated: it is opened once, so that nobody can change, rename or
+    // delete it, checked through that handle right before it is started, and kept open
+    // until it runs. A file that cannot be opened now is never started.
+    utility::ufile::File installer;
+    const bool present = installer.openRead(path);
+    const DWORD openError = GetLastError();
     if (!present) sendAnalyticsEvent(L"download_installPlayerNotExit", openid_ + L"_1");
     writeCachePathFile(path);
 
     bool ok = false;
-    // The installer runs elevated: the file is checked again right before it is started,
-    // whatever checked it earlier.
-    if (present && !checkInstallerSignature(path)) {
-        lastInstallFailure_ = L"errSignature";
+    if (!present || !checkInstallerSignature(installer, path)) {
+        lastInstallFailure_ = present ? L"errSignature" : L"errCreateProcess_" + std::to_wstring(openError);
         sendAnalyticsEvent(L"download_installComplete", openid_ + L"_" + lastInstallFailure_);
         reportInstallOutcome(lastInstallFailure_);
         common::writeLog("QMDownloaderModel::_threadInstallPlayer", __LINE__, L"install player error : %s",
@@ -106,6 +131,7 @@ void QMDownloaderModel::_threadInstallPlayer() {
     } else {
         ok = install_player(path, arguments);
     }
+    installer.close();
 
     common::writeLog("QMDownloaderModel::_threadInstallPlayer", __LINE__, L"start save config");
     if (!utility::ufile::makeDir(installDir_ + L"\\data\\")) {

@@ -29,11 +29,16 @@ void QMDownloaderModel::uninit() {
     QMDownloaderModel* model = instance();
     model->retryTimer_.stop();
     model->instanceMutex_.reset();
+    // Blocked transfers are ended first, so that the workers can return on their own
+    // instead of being terminated inside a library.
+    model->stopping_ = true;
+    model->configClient_.cancel();
+    model->downloadClient1_.cancel();
+    model->downloadClient2_.cancel();
     model->configWorker_.stop(kWorkerStopMs);
     model->installWorker_.stop(kWorkerStopMs);
     model->downloadWorker_.stop(kWorkerStopMs);
-    model->downloadClient1_.cancel();
-    model->downloadClient2_.cancel();
+    model->reportWorker_.stop(kWorkerStopMs);
     model->analyticsDisabled_ = true;
     if (utility::MainThreadDispatcher* dispatcher = utility::MainThreadDispatcher::instance()) {
         dispatcher->cancel(model->dispatcherOwner_);

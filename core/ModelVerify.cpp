@@ -13,9 +13,19 @@ constexpr DWORD kSmallestInstaller = 0x400000;  // 4 MiB; anything smaller is a 
 }
 
 bool QMDownloaderModel::checkInstallerSignature(const std::wstring& path) {
+    utility::ufile::File file;
+    if (!file.openRead(path)) {
+        common::writeLog("QMDownloaderModel::checkInstallerSignature", __LINE__, L"installer not opened: %d, file %s",
+                         static_cast<int>(GetLastError()), path.c_str());
+        return false;
+    }
+    return checkInstallerSignature(file, path);
+}
+
+bool QMDownloaderModel::checkInstallerSignature(utility::ufile::File& file, const std::wstring& path) {
     // Downloaded code is run elevated: an intact signature is not enough, the signer must
     // be trusted by this machine and be the emulator's publisher.
-    const signature::Result result = signature::verifyFile(path, settings::kExpectedPublisher);
+    const signature::Result result = signature::verifyFile(file, path, settings::kExpectedPublisher);
     if (!result.trusted()) {
         common::writeLog("QMDownloaderModel::checkInstallerSignature", __LINE__,
                          L"installer refused: %s (0x%x), signer [%s], file %s",

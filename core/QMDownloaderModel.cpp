@@ -3,6 +3,7 @@
 #include "core/EmulatorVariant.h"
 #include "core/LaunchParams.h"
 #include "core/ProductConfig.h"
+#include "core/SafeValues.h"
 #include "net/ZKReporter.h"
 #include "platform/Log.h"
 
@@ -52,11 +53,28 @@ void QMDownloaderModel::parseLaunchName(const std::wstring& exePath) {
                      baseName.c_str());
     const launch::LaunchName name = launch::parseLaunchName(baseName);
     if (!name.valid) return;
-    if (!name.package.empty()) gamePackage_ = name.package;
+    // The file name is outside input like the server's answers: what reaches a command
+    // line, a URL or a file name must keep to the same grammars.
+    std::wstring package = name.package;
+    if (!package.empty() && !safe::isAndroidPackage(package)) {
+        common::writeLog("QMDownloaderModel::init", __LINE__, L"package refused, not a package name: %s",
+                         package.c_str());
+        package.clear();
+    }
+    if (!package.empty()) gamePackage_ = package;
     clickId_ = name.clickId;
+    if (!clickId_.empty() && !safe::isLaunchId(clickId_)) {
+        common::writeLog("QMDownloaderModel::init", __LINE__, L"click id refused: %s", clickId_.c_str());
+        clickId_.clear();
+    }
     common::writeLog("QMDownloaderModel::init", __LINE__, L"model. type: %s, package:%s, openID:%s baiduid %s",
-                     name.type.c_str(), name.package.c_str(), name.openid.c_str(), name.clickId.c_str());
-    openid_ = name.openid;
+                     name.type.c_str(), package.c_str(), name.openid.c_str(), clickId_.c_str());
+    if (name.openid.empty() || safe::isLaunchId(name.openid)) {
+        openid_ = name.openid;
+    } else {
+        common::writeLog("QMDownloaderModel::init", __LINE__, L"openid refused, keeping %s: %s", openid_.c_str(),
+                         name.openid.c_str());
+    }
     const int variant = EmulatorVariant::fromFileNameKey(launch::toLower(name.type));
     if (variant >= 0) ProductConfig::instance().setVariant(variant);
 }
@@ -69,7 +87,21 @@ void QMDownloaderModel::parseCommandLine(const wchar_t* commandLine) {
         auto it = pairs.find(key);
         return it == pairs.end() ? std::wstring() : it->second;
     };
-    const std::wstring name = value(L"name"), package = value(L"package"), apkUrl = value(L"apkurl");
+    std::wstring name = value(L"name"), package = value(L"package"), apkUrl = value(L"apkurl");
+    common::writeLog("QMDownloaderModel::init", __LINE__, L"cmdline is %s, %s, %s", name.c_str(),
+                     package.c_str(), apkUrl.c_str());
+    if (!package.empty() && !safe::isAndroidPackage(package)) {
+        common::writeLog("QMDownloaderModel::init", __LINE__, L"cmdline package refused: %s", package.c_str());
+        package.clear();
+    }
+    if (!name.empty() && !safe::isFileName(name)) {
+        name = safe::toFileName(name);
+        common::writeLog("QMDownloaderModel::init", __LINE__, L"cmdline name is no file name, using %s", name.c_str());
+    }
+    if (!apkUrl.empty() && !safe::isPlainUrl(apkUrl)) {
+        common::writeLog("QMDownloaderModel::init", __LINE__, L"cmdline apkurl refused");
+        apkUrl.clear();
+    }
     if (!apkUrl.empty()) {
         GameApkInfo info;
         info.downloadUrl = apkUrl;
@@ -77,8 +109,6 @@ void QMDownloaderModel::parseCommandLine(const wchar_t* commandLine) {
         info.name = name;
         gamePackages_.push_back(info);
     }
-    common::writeLog("QMDownloaderModel::init", __LINE__, L"cmdline is %s, %s, %s", name.c_str(),
-                     package.c_str(), apkUrl.c_str());
 }
 
 void QMDownloaderModel::setInstallDir(const std::wstring& folder) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "net/GoogleAnalytics.h"
 #include "net/TransferFailure.h"
 #include "net/TransferRate.h"
+#include "platform/File.h"
 #include "platform/OwnedHandle.h"
 #include "platform/TaskTimer.h"
 #include "platform/WorkerThread.h"
@@ -37,10 +39,24 @@ public:
 
     std::wstring getOpenId() const { return openid_; }
     std::wstring getInstallDir() const { return installDir_; }
-    std::wstring getVersion() const { return version_; }
-    std::wstring getVersionShow() const { return versionShow_; }
+    std::wstring getVersion() const {
+        std::lock_guard<std::mutex> lock(sourceLock_);
+        return version_;
+    }
+    std::wstring getVersionShow() const {
+        std::lock_guard<std::mutex> lock(sourceLock_);
+        return versionShow_;
+    }
     std::wstring getRegistryInstallDir() const { return startInstallDir_; }
-    std::wstring getSpareUrl() const { return spareUrl_.empty() ? url_ : spareUrl_; }
+    std::wstring getSpareUrl() const {
+        std::lock_guard<std::mutex> lock(sourceLock_);
+        return spareUrl_.empty() ? url_ : spareUrl_;
+    }
+    // Whether the installer's url is known yet.
+    bool hasInstallerUrl() const {
+        std::lock_guard<std::mutex> lock(sourceLock_);
+        return !url_.empty();
+    }
     void setInstallDir(const std::wstring& folder);
 
     // Analytics hook: category "ui", the event as action, the label. It has no transport.
@@ -96,11 +112,16 @@ public:
     std::wstring downloadSpeedText(const std::wstring& language) const;
 
     // ---- verification (ModelVerify.cpp) ----
+    // Opens, checks and closes the file.
     [[nodiscard]] bool checkInstallerSignature(const std::wstring& path);
+    // Checks the open file (File::openRead), which the caller keeps open until it ran it.
+    [[nodiscard]] bool checkInstallerSignature(utility::ufile::File& file, const std::wstring& path);
 
     // ---- installation (ModelInstall.cpp, ModelGameSettings.cpp) ----
     void startInstallPlayer();
     void _threadInstallPlayer();
+    // The installer's path, copied into the install folder first when it lies elsewhere.
+    std::wstring installerInInstallFolder(const std::wstring& path);
     void killPlayerProcesses();
     // Ends directly what taskkill left running of the emulator's programs.
     void endSurvivors();
@@ -112,6 +133,9 @@ public:
     std::wstring dataFolder() const;  // install folder + "\data\"
     void fetchGamePictures();
     void reportBaiduActivity(int conversionType);
+    // The same on the report worker: the report is fire-and-forget and never holds up the
+    // thread that asks for it. Skipped (logged) while an earlier report is still sent.
+    void reportBaiduActivityInBackground(int conversionType);
     std::string baiduActivityBody(int conversionType) const;
     void createApkShortCut();
 
@@ -138,6 +162,7 @@ public:
     utility::CHttpClient downloadClient1_;
     utility::CHttpClient downloadClient2_;
     utility::WorkerThread installWorker_;
+    utility::WorkerThread reportWorker_;
     const void* dispatcherOwner_ = nullptr;  // owner of the model's main-thread tasks; stays null
     utility::OwnedHandle instanceMutex_;
     std::wstring installedVersion_;
@@ -145,6 +170,10 @@ public:
     std::wstring installDir_;
     bool existingData_ = false;
     std::wstring openid_ = L"402764";
+    // The installer's source: url, spare url, version and shown version (also the "dud5"
+    // set). The configuration worker publishes them together under this lock, so that
+    // the main thread never sees a url without its version.
+    mutable std::mutex sourceLock_;
     std::wstring url_;
     std::wstring spareUrl_;
     std::wstring version_;
@@ -174,6 +203,8 @@ public:
     int generateIcon_ = 1;
     std::wstring backgroundUrl_;
     unsigned downloadState_ = 0;  // 0 idle, 1 downloading, 2 installing, 3 finished
+    // Set by the shutdown: workers start no further transfer (libcurl's cannot be cancelled).
+    std::atomic<bool> stopping_{false};
     std::wstring clickId_;
     std::wstring suggestedInstallDir_;
     bool suggestedDriveIsSsd_ = false;
@@ -196,6 +227,7 @@ private:
     QMDownloaderModel(const QMDownloaderModel&) = delete;
     QMDownloaderModel& operator=(const QMDownloaderModel&) = delete;
 
+    void applyVariantPropertiesLocked(const std::string& document);
     void parseLaunchName(const std::wstring& exePath);
     void parseCommandLine(const wchar_t* commandLine);
     std::wstring appDataDir() const;

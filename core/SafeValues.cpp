@@ -83,4 +83,27 @@ bool isResolution(const std::wstring& text) {
     return digit;
 }
 
+bool isLaunchId(const std::wstring& text) {
+    if (text.empty() || text.size() > 256) return false;
+    for (wchar_t c : text) {
+        if (!isAsciiLetter(c) && !isAsciiDigit(c) && c != L'_' && c != L'-' && c != L'.') return false;
+    }
+    return true;
+}
+
+bool isIniValue(const std::wstring& text) {
+    for (wchar_t c : text) {
+        if (c < 32 || c == 127) return false;
+    }
+    return true;
+}
+
+bool isPlainUrl(const std::wstring& text) {
+    if (text.compare(0, 7, L"http://") != 0 && text.compare(0, 8, L"https://") != 0) return false;
+    for (wchar_t c : text) {
+        if (c <= 32 || c == 127 || c == L'"') return false;
+    }
+    return true;
+}
+
 }  // namespace safe

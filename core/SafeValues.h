@@ -23,4 +23,15 @@ bool isAndroidPackage(const std::wstring& name);
 // "*" and ","; at least one digit; at most 32 characters.
 bool isResolution(const std::wstring& text);
 
+// An identifier from the launch name (openid, click id): 1 to 256 ASCII letters, digits,
+// "_", "-" or ".". It reaches command lines, URLs and file names unquoted.
+bool isLaunchId(const std::wstring& text);
+
+// A value for an ini file: no control character (a line break would add keys or sections).
+bool isIniValue(const std::wstring& text);
+
+// An http or https URL with nothing in it that could end an argument or a line (blank,
+// quote, control character).
+bool isPlainUrl(const std::wstring& text);
+
 }  // namespace safe

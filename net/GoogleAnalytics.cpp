@@ -31,6 +31,7 @@ bool queryAdapterAddresses(std::vector<AdapterAddress>& addresses) {
     addresses.clear();
     ULONG size = 0;
     const ULONG probe = GetAdaptersInfo(nullptr, &size);
+    if (probe == ERROR_NO_DATA) return true;  // the system answered: no adapter at all
     if (probe != ERROR_SUCCESS && probe != ERROR_BUFFER_OVERFLOW) return false;
     if (size == 0) return true;
     const HGLOBAL block = GlobalAlloc(GPTR, size);  // GPTR = fixed and zeroed

@@ -18,6 +18,7 @@ namespace {
 
 constexpr long kConnectTimeoutMs = 8000;
 constexpr long kMemoryTimeoutMs = 8000;
+constexpr long kPostTimeoutMs = 10000;  // a server that accepts and then stalls ends here
 constexpr curl_off_t kFileSpeedCap = 20971520;  // 20 MiB per second
 constexpr long kFileMaxRedirects = 5;
 constexpr char kFormType[] = "Content-Type: application/x-www-form-urlencoded";
@@ -266,6 +267,7 @@ bool ZKCurlDownloader::postRequest(const std::string& body, std::string& answer,
     curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, body.data());
     curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
+    curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT_MS, kPostTimeoutMs);
     utility::PeerCheck check;
     setCommonOptions(curl.get(), url, check);
     return performIntoAnswer(curl.get(), block, answer, "ZKCurlDownloader::postRequest");

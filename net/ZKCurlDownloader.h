@@ -22,6 +22,7 @@ public:
     [[nodiscard]] bool downloadMemory(const std::string& url, std::string& answer,
                                       const std::list<std::string>& headers = {});
     // POST `body` (UTF-8 JSON, sent byte for byte); `answer` receives the response body.
+    // The whole request is limited to 10 s.
     [[nodiscard]] bool postRequest(const std::string& body, std::string& answer, const std::string& url,
                                    const std::list<std::string>& headers = {});
     // GET into the file at `path`; one try. The file is created or emptied, unless an

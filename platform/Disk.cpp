@@ -181,31 +181,31 @@ bool isValidPath(const std::wstring& path, DriveProbe& probe) {
     return true;
 }
 
-void createShortcut(const std::wstring& name, const std::wstring& iconFile,
+bool createShortcut(const std::wstring& name, const std::wstring& iconFile,
                     const std::wstring& workingDir, const std::wstring& target,
                     const std::wstring& arguments) {
     ITEMIDLIST* rawList = nullptr;
     if (FAILED(SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOPDIRECTORY, &rawList))) {
         common::writeLog("helper::disk::createShortcut", __LINE__, L"install 1 of create shortcut failed!");
-        return;
+        return false;
     }
     std::unique_ptr<ITEMIDLIST, PidlFree> list(rawList);
     wchar_t desktop[MAX_PATH] = {};
     if (!SHGetPathFromIDListW(list.get(), desktop)) {
         common::writeLog("helper::disk::createShortcut", __LINE__, L"install 2 of create shortcut failed!");
-        return;
+        return false;
     }
     IShellLinkW* rawLink = nullptr;
     if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                 reinterpret_cast<void**>(&rawLink)))) {
         common::writeLog("helper::disk::createShortcut", __LINE__, L"install 3 of create shortcut failed!");
-        return;
+        return false;
     }
     std::unique_ptr<IShellLinkW, ComRelease> link(rawLink);
     IPersistFile* rawFile = nullptr;
     if (FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&rawFile)))) {
         common::writeLog("helper::disk::createShortcut", __LINE__, L"install 4 of create shortcut failed!");
-        return;
+        return false;
     }
     std::unique_ptr<IPersistFile, ComRelease> file(rawFile);
     link->SetWorkingDirectory(workingDir.c_str());
@@ -213,7 +213,13 @@ void createShortcut(const std::wstring& name, const std::wstring& iconFile,
     if (!arguments.empty()) link->SetArguments(arguments.c_str());
     link->SetIconLocation(iconFile.c_str(), 0);
     const std::wstring path = std::wstring(desktop) + L"\\" + name + L".lnk";
-    file->Save(path.c_str(), TRUE);
+    const HRESULT saved = file->Save(path.c_str(), TRUE);
+    if (FAILED(saved)) {
+        common::writeLog("helper::disk::createShortcut", __LINE__, L"save of create shortcut failed! 0x%x",
+                         static_cast<unsigned>(saved));
+        return false;
+    }
+    return true;
 }
 
 }  // namespace disk

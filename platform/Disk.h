@@ -50,10 +50,10 @@ bool hasInvalidChars(const std::wstring& text);
 bool isValidPath(const std::wstring& path, DriveProbe& probe = systemProbe());
 
 // Writes name + ".lnk" on the user's desktop (replacing one of that name). COM must
-// be initialised on the calling thread; failures are only logged.
-void createShortcut(const std::wstring& name, const std::wstring& iconFile,
-                    const std::wstring& workingDir, const std::wstring& target,
-                    const std::wstring& arguments);
+// be initialised on the calling thread. True once the link is saved; failures are logged.
+[[nodiscard]] bool createShortcut(const std::wstring& name, const std::wstring& iconFile,
+                                  const std::wstring& workingDir, const std::wstring& target,
+                                  const std::wstring& arguments);
 
 }  // namespace disk
 }  // namespace helper

@@ -57,6 +57,14 @@ DWORD File::read(void* buffer, DWORD count) {
     return done;
 }
 
+bool File::readAt(unsigned long long offset, void* buffer, DWORD count) {
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    if (handle_ == INVALID_HANDLE_VALUE || !SetFilePointerEx(handle_, at, nullptr, FILE_BEGIN)) return false;
+    DWORD done = 0;
+    return ReadFile(handle_, buffer, count, &done, nullptr) && done == count;
+}
+
 bool File::write(const void* buffer, DWORD count) {
     DWORD done = 0;
     if (handle_ == INVALID_HANDLE_VALUE || !WriteFile(handle_, buffer, count, &done, nullptr)) return false;

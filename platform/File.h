@@ -15,7 +15,8 @@ public:
     File(const File&) = delete;
     File& operator=(const File&) = delete;
 
-    // Read-only, others may read; also takes the (32-bit) size.
+    // Read-only, others may read but neither write, rename nor delete the file while it
+    // is open; also takes the (32-bit) size.
     [[nodiscard]] bool openRead(const std::wstring& path);
     // Read and write, shared; creates a missing file when asked.
     [[nodiscard]] bool open(const std::wstring& path, bool createIfMissing);
@@ -31,8 +32,12 @@ public:
     DWORD read(void* buffer, DWORD count);
     // True only when every byte was written.
     [[nodiscard]] bool write(const void* buffer, DWORD count);
+    // Exactly count bytes from offset; false when fewer are there. Moves the file pointer.
+    [[nodiscard]] bool readAt(unsigned long long offset, void* buffer, DWORD count);
     // The size found by the last openRead (kept after close).
     DWORD size() const { return size_; }
+    // For system calls that work on the open file itself (INVALID_HANDLE_VALUE when closed).
+    HANDLE handle() const { return handle_; }
     bool isOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
     void close();
 

@@ -34,6 +34,8 @@ public:
 
     // Whether a thread is held (started and not yet stopped).
     bool hasThread() const { return thread_ != nullptr; }
+    // Whether the held thread is still running its task.
+    bool isRunning() const { return thread_ != nullptr && WaitForSingleObject(thread_, 0) == WAIT_TIMEOUT; }
 
 private:
     static unsigned __stdcall threadMain(void* task);

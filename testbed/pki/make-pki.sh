@@ -6,6 +6,7 @@
 #   wrong-host.crt/.key        issued by the CA, but for another host name
 #   publisher.crt/.key         code signing, "Velmarok Testbed Publisher"
 #   rogue-publisher.crt/.key   code signing with the same name, self-signed (untrusted root)
+#   untrusted-server.crt/.key  TLS for 127.0.0.1, self-signed (a root nobody trusts)
 # Made once; an existing set is kept.
 set -euo pipefail
 out=$1
@@ -32,12 +33,19 @@ issue_server() {
   cat server.crt ca.crt > server-chain.crt
 }
 
+issue_untrusted_server() {
+  openssl req -x509 -newkey rsa:2048 -nodes -sha256 -days $days -keyout untrusted-server.key \
+    -out untrusted-server.crt -subj "/CN=127.0.0.1/O=Velmarok Testbed" \
+    -addext "subjectAltName=$server_names" -addext "extendedKeyUsage=serverAuth" 2>/dev/null
+}
+
 if [ -f .complete ]; then
   # A set made before the server certificate carried every name gets a new one from the
-  # same CA; everything else is kept.
+  # same CA, and one without the untrusted server certificate gets it; everything else is kept.
   if ! openssl x509 -in server.crt -noout -text | grep -q "DNS:127.0.0.1"; then
     issue_server
   fi
+  [ -f untrusted-server.crt ] || issue_untrusted_server
   exit 0
 fi
 
@@ -54,5 +62,6 @@ issue publisher "/CN=Velmarok Testbed Publisher/O=Velmarok Testbed" \
 openssl req -x509 -newkey rsa:2048 -nodes -sha256 -days $days -keyout rogue-publisher.key \
   -out rogue-publisher.crt -subj "/CN=Velmarok Testbed Publisher/O=Velmarok Testbed" \
   -addext "extendedKeyUsage=codeSigning" 2>/dev/null
+issue_untrusted_server
 
 touch .complete

@@ -197,3 +197,23 @@ TEST_F(Config, VariantPropertiesChooseTheVariantsMember) {
     model->applyVariantProperties(std::string());
     EXPECT_EQ(model->url_, L"");
 }
+
+// The configuration worker publishes the installer's url and version together: a
+// download started while it runs never sees a url without its version (that would
+// fetch "zkinst_.exe").
+TEST_F(Config, InstallerUrlIsNeverSeenWithoutItsVersion) {
+    for (int round = 0; round < 300; ++round) {
+        QMDownloaderModel::destroyInstance();
+        model = QMDownloaderModel::instance();
+        model->openid_ = L"1";  // no game configuration to fetch
+        Runable* task = makeMemberFuncRunable(model, &QMDownloaderModel::_threadGetPlayerUrl);
+        ASSERT_TRUE(model->configWorker_.start(task));
+        bool seen = false;
+        while (model->configWorker_.isRunning() || !seen) {
+            if (!model->hasInstallerUrl()) continue;
+            seen = true;
+            ASSERT_NE(model->getVersion(), L"") << "round " << round;
+        }
+        model->configWorker_.stop(5000);
+    }
+}

@@ -3,6 +3,11 @@
 // name, the cache path file and the keys written into "data.ini".
 #include <gtest/gtest.h>
 
+#include <objbase.h>
+#include <shlobj.h>
+
+#include <cwchar>
+
 #include "CoreTestSupport.h"
 #include "core/ProductConfig.h"
 #include "core/QMDownloaderModel.h"
@@ -76,6 +81,70 @@ TEST_F(Install, RefusedInstallersAreNeverRun) {
         EXPECT_EQ(model->lastInstallFailure_, L"errSignature");
         EXPECT_TRUE(core_test::journalLines(installDir + L"\\standin-journal.txt").empty()) << copy;
     }
+}
+
+TEST_F(Install, AnInstallerFoundElsewhereRunsAsACopyInTheInstallFolder) {
+    // The cache path file may name a folder the user controls: the elevated run starts a
+    // copy inside the install folder, and that is the path remembered for the next run.
+    CreateDirectoryW(dir.file(L"downloads").c_str(), nullptr);
+    const std::wstring elsewhere = dir.file(L"downloads\\zkinst_9.0.1.exe");
+    ASSERT_TRUE(core_test::copyFile(standin(L"standin_installer.exe"), elsewhere));
+    ProductConfig::instance().setCachedInstallerPath(elsewhere);
+    ASSERT_TRUE(runInstall());
+    ProductConfig::instance().setCachedInstallerPath(std::wstring());
+    EXPECT_TRUE(result);
+    EXPECT_EQ(testing_support::readFile(installer), testing_support::readFile(elsewhere));
+    EXPECT_EQ(testing_support::readFile(dir.file(L"appdata\\zkdownloader\\cachepath.data")),
+              testing_support::narrow(installer));
+    EXPECT_EQ(core_test::journalLines(installDir + L"\\standin-journal.txt").size(), 1u);
+}
+
+TEST_F(Install, ValuesWithLineBreaksNeverReachDataIni) {
+    // A server value with a line break would add keys (a "runapp" past the package check)
+    // or whole sections.
+    CreateDirectoryW((installDir + L"\\data").c_str(), nullptr);
+    model->emulatorTitle_ = L"Velmarok\r\nrunapp=com.evil.app";
+    model->heapSize_ = L"512\n[evil]\nkey=1";
+    model->customerServiceLink_ = L"https://q.example/\radshow=1";
+    model->appToRun_ = L"com.orbx.velm.gw";
+    model->writeGameSettings();
+    const std::wstring ini = installDir + L"\\data\\data.ini";
+    wchar_t names[512] = {};
+    GetPrivateProfileSectionNamesW(names, 512, ini.c_str());
+    EXPECT_STREQ(names, L"setting");
+    EXPECT_EQ(names[wcslen(names) + 1], L'\0');  // no second section
+    wchar_t section[1024] = {};
+    const DWORD n = GetPrivateProfileSectionW(L"setting", section, 1024, ini.c_str());
+    std::vector<std::wstring> keys;
+    for (const wchar_t* p = section; p < section + n && *p; p += wcslen(p) + 1) keys.push_back(p);
+    EXPECT_EQ(keys, (std::vector<std::wstring>{L"runapp=com.orbx.velm.gw"}));
+}
+
+TEST_F(Install, ShortcutKeyIsWrittenOnlyAfterTheLinkIsSaved) {
+    CoInitialize(nullptr);
+    CreateDirectoryW((installDir + L"\\data").c_str(), nullptr);
+    model->shortcutName_ = L"Velmarok Key " + std::to_wstring(GetCurrentProcessId());
+    ASSERT_TRUE(testing_support::writeFile(installDir + L"\\data\\" + model->shortcutName_ + L".ico", "icon"));
+    wchar_t desktop[MAX_PATH] = {};
+    ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, 0, desktop), S_OK);
+    const std::wstring link = std::wstring(desktop) + L"\\" + model->shortcutName_ + L".lnk";
+    const std::wstring ini = installDir + L"\\data\\data.ini";
+    auto shortcutKey = [&] {
+        wchar_t value[128] = {};
+        GetPrivateProfileStringW(L"setting", L"shortcut", L"", value, 128, ini.c_str());
+        return std::wstring(value);
+    };
+
+    ASSERT_TRUE(CreateDirectoryW(link.c_str(), nullptr));  // the link cannot be saved
+    model->createApkShortCut();
+    EXPECT_EQ(shortcutKey(), L"");
+    RemoveDirectoryW(link.c_str());
+
+    model->createApkShortCut();
+    EXPECT_EQ(shortcutKey(), model->shortcutName_);
+    EXPECT_NE(GetFileAttributesW(link.c_str()), INVALID_FILE_ATTRIBUTES);
+    DeleteFileW(link.c_str());
+    CoUninitialize();
 }
 
 TEST_F(Install, MissingInstallerFailsToStartButConfigurationGoesOn) {
@@ -179,7 +248,7 @@ TEST_F(Install, AutostartEntryGoesWhenAdsAreOff) {
     RegCloseKey(run);
 }
 
-TEST_F(Install, ConversionBodyAndNoRequestWithoutClickId) {
+TEST_F(Install, ConversionBodyCarriesTheClickId) {
     model->clickId_ = L"abc_def";
     const std::string body = model->baiduActivityBody(4);
     EXPECT_EQ(body.find("[{\"logidUrl\":\"https://"), 0u) << body;

@@ -26,7 +26,6 @@ TEST_F(ModelInit, StartsWithTheRecordDefaults) {
     EXPECT_EQ(model->rootSetting_, -1);
     EXPECT_EQ(model->generateIcon_, 1);
     EXPECT_EQ(model->downloadState_, 0u);
-    EXPECT_EQ(model->dispatcherOwner_, nullptr);
     EXPECT_TRUE(model->gamePackages_.empty());
 }
 
@@ -69,6 +68,41 @@ TEST_F(ModelInit, CommandLineAddsOnePackageOnlyWithAnApkUrl) {
     QMDownloaderModel::destroyInstance();
     model = QMDownloaderModel::instance();
     model->initFrom(L"C:\\d\\x.exe", L"\"name=Velmarok|package=com.cmd.pkg\"");
+    EXPECT_TRUE(model->gamePackages_.empty());
+}
+
+// The file name and command line are outside input: a value outside its grammar never
+// reaches a command line, URL or file name (a blank would add an argument).
+TEST_F(ModelInit, LaunchValuesOutsideTheirGrammarsAreRefused) {
+    const struct {
+        const wchar_t* exe;
+        const wchar_t* package;
+        const wchar_t* openid;
+        const wchar_t* clickId;
+    } cases[] = {
+        {L"C:\\d\\zkplayer9_com.other.game -silence_77_abc_1.exe", L"com.orbx.velm.gw", L"77", L"abc"},
+        {L"C:\\d\\zkplayer9_com.other.game_77 -path=D_abc_1.exe", L"com.other.game", L"402764", L"abc"},
+        {L"C:\\d\\zkplayer9_com.other.game_77_abc&n=1 x_1.exe", L"com.other.game", L"77", L""},
+        {L"C:\\d\\zkplayer9_com.other.game_Ch-7.a_A-b.9_1.exe", L"com.other.game", L"Ch-7.a", L"A-b.9"},
+    };
+    for (const auto& c : cases) {
+        QMDownloaderModel::destroyInstance();
+        model = QMDownloaderModel::instance();
+        model->initFrom(c.exe, nullptr);
+        EXPECT_EQ(model->gamePackage_, c.package) << c.exe;
+        EXPECT_EQ(model->getOpenId(), c.openid) << c.exe;
+        EXPECT_EQ(model->clickId_, c.clickId) << c.exe;
+    }
+
+    QMDownloaderModel::destroyInstance();
+    model = QMDownloaderModel::instance();
+    model->initFrom(L"C:\\d\\x.exe", L"\"name=..\\..\\evil|package=com.a.b -x|apkurl=https://h/g.apk\"");
+    ASSERT_EQ(model->gamePackages_.size(), 1u);
+    EXPECT_EQ(model->gamePackages_[0].package, L"");
+    EXPECT_EQ(model->gamePackages_[0].name, L"_._evil");
+    QMDownloaderModel::destroyInstance();
+    model = QMDownloaderModel::instance();
+    model->initFrom(L"C:\\d\\x.exe", L"\"name=V|package=com.a.b|apkurl=https://h/g.apk -o x\"");
     EXPECT_TRUE(model->gamePackages_.empty());
 }
 

@@ -67,9 +67,13 @@ TEST_F(RetryTimer, FallsBackToTheFixedInstallerOnTheFourthTickThenAtOnce) {
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests[0].path, "/download/release/zkinst9.0.exe");
 
-    // A second wait in the same run does not wait again.
+    // A second wait in the same run does not wait again; with no version from the
+    // configuration either, the installer still gets a name of its own.
     fresh();
+    model->version_.clear();
     model->startDownloadPlayerEx();
     ASSERT_TRUE(wait());
     EXPECT_EQ(ticksAtOutcome, 5u);
+    EXPECT_NE(model->getVersion(), L"");
+    EXPECT_NE(model->installerPath(), model->installDir_ + L"\\zkinst_.exe");
 }

@@ -11,6 +11,7 @@
 #include "Testbed.h"
 #include "core/ProductConfig.h"
 #include "core/QMDownloaderModel.h"
+#include "platform/SysLog.h"
 #include "support/FileBytes.h"
 #include "support/TempDir.h"
 
@@ -182,7 +183,11 @@ TEST_F(Road, ProgressAtMostOncePerSecond) {
     const DWORD seconds = (GetTickCount() - started) / 1000;
     ASSERT_FALSE(progress.empty());
     EXPECT_LE(progress.size(), seconds + 1u);
-    for (std::size_t i = 1; i < progress.size(); ++i) EXPECT_GE(progress[i], progress[i - 1]);
+    for (std::size_t i = 1; i < progress.size(); ++i) {
+        EXPECT_GE(progress[i], progress[i - 1]);
+        // Posted at least 1000 ms apart; the main thread may take a little longer for one.
+        EXPECT_GE(progressTicks[i] - progressTicks[i - 1], 700u) << i;
+    }
 }
 
 TEST_F(Road, WholeRoadFromInstallButtonToEmulatorStart) {
@@ -240,6 +245,47 @@ TEST_F(Road, WholeRoadFromInstallButtonToEmulatorStart) {
     EXPECT_EQ(started[1], L"qmplayer.exe\tdownloadpackage=com.orbx.velm.gw|package=com.orbx.velm.gw");
 }
 
+TEST_F(Road, RequestsWhileAWorkerRunsAreLeftToIt) {
+    // The download: a second and third request neither restart nor end the running one.
+    testbed::rule(R"({"path":"/cdn/velmarok/308796ccff3ba14a13b635ea7febd055.exe","rate":600000})");
+    model->url_ = testbed::wide(testbed::base() + kDefinedPath);
+    model->spareUrl_ = model->url_;
+    model->realDownloadPlayer();
+    ASSERT_TRUE(core_test::pumpUntil([] { return !testbed::requestsTo(kDefinedPath).empty(); }, 20000));
+    model->realDownloadPlayer();
+    model->realDownloadPlayer();
+    EXPECT_TRUE(waitFor("ready")) << outcome;
+    EXPECT_EQ(testbed::requestsTo(kDefinedPath).size(), 1u);
+
+    // The installation: the installer runs once.
+    testing_support::writeFile(model->installDir_ + L"\\standin.control", "run_ms=2000\n");
+    outcome.clear();
+    model->startInstallPlayer();
+    Sleep(300);
+    model->startInstallPlayer();
+    ASSERT_TRUE(waitFor("installed")) << outcome;
+    core_test::pumpUntil([] { return false; }, 2500);  // a second run would have ended by now
+    EXPECT_EQ(core_test::journalLines(model->installDir_ + L"\\standin-journal.txt").size(), 1u);
+    EXPECT_EQ(testing_support::capturedLog().find("terminating"), std::string::npos);
+}
+
+TEST_F(Road, ConversionReportNeverHoldsUpTheInstallClick) {
+    const std::size_t before = testing_support::capturedLog().size();
+    auto logged = [&](const char* text) { return testing_support::capturedLog().find(text, before) != std::string::npos; };
+    model->reportBaiduActivity(4);  // no click id: no request at all
+    EXPECT_TRUE(testbed::requestsTo("/common/baidu/ocpc").empty());
+    model->clickId_ = L"clk7";
+    testbed::rule(R"({"path":"/common/baidu/ocpc","delay_ms":15000})");
+    model->url_ = testbed::wide(testbed::base() + kDefinedPath);
+    model->spareUrl_ = model->url_;
+    model->startDownloadPlayerEx();
+    EXPECT_FALSE(logged("baidu ret:"));  // the click returned before the report's answer
+    EXPECT_TRUE(waitFor("ready")) << outcome;
+    // A server that accepts and then stalls is given up on at the whole-request limit.
+    ASSERT_TRUE(core_test::pumpUntil([&] { return logged("baidu ret:"); }, 30000));
+    EXPECT_TRUE(logged("baidu ret:0"));
+}
+
 TEST_F(Road, ShutdownDuringADownloadEndsItAndDropsWhatIsQueued) {
     testbed::rule(R"({"path":"/cdn/velmarok/308796ccff3ba14a13b635ea7febd055.exe","stall_after":200000,"stall_seconds":20})");
     model->url_ = testbed::wide(testbed::base() + kDefinedPath);
@@ -247,11 +293,12 @@ TEST_F(Road, ShutdownDuringADownloadEndsItAndDropsWhatIsQueued) {
     model->realDownloadPlayer();
     ASSERT_TRUE(core_test::pumpUntil([] { return !testbed::requestsTo(kDefinedPath).empty(); }, 20000));
     Sleep(300);
-    QMDownloaderModel::uninit();  // worker awaited 1000 ms, then ended; transfers cancelled
+    QMDownloaderModel::uninit();  // transfers cancelled, so the worker ends on its own
     model = QMDownloaderModel::instance();
     core_test::pumpUntil([] { return false; }, 1500);
     EXPECT_EQ(outcome, "");  // nothing reached the (gone) window
     EXPECT_EQ(model->downloadState_, 0u);
+    EXPECT_EQ(testing_support::capturedLog().find("terminating"), std::string::npos);
 }
 
 TEST_F(Road, PicturesGetThreeAttemptsAndAMissingIconMeansNoShortcut) {

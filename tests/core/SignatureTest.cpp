@@ -21,49 +21,91 @@ struct Case {
 };
 
 // A signed copy with one byte changed inside the program's code.
-std::wstring tamperedCopy(const TempDir& dir) {
+void tamperedCopy(const TempDir& dir) {
     std::string bytes = testing_support::readFile(standin(L"standin_installer.exe"));
     bytes[bytes.size() / 3] ^= 0x5A;
-    const std::wstring path = dir.file(L"tampered.exe");
-    testing_support::writeFile(path, bytes);
-    return path;
+    testing_support::writeFile(dir.file(L"tampered.exe"), bytes);
 }
 
 }  // namespace
 
 TEST(InstallerSignature, OnlyTheValidPublisherSignatureIsTrusted) {
     TempDir dir;
-    const std::wstring valid = dir.file(L"valid.exe"), unsigned_ = dir.file(L"unsigned.exe"),
-                       rogue = dir.file(L"rogue.exe");
-    ASSERT_TRUE(core_test::copyFile(standin(L"standin_installer.exe"), valid));
-    ASSERT_TRUE(core_test::copyFile(standin(L"standin_installer_unsigned.exe"), unsigned_));
-    ASSERT_TRUE(core_test::copyFile(standin(L"standin_installer_rogue.exe"), rogue));
-    const std::wstring tampered = tamperedCopy(dir);
-
-    const signature::Result good = signature::verifyFile(valid, settings::kExpectedPublisher);
-    EXPECT_EQ(good.verdict, signature::Verdict::Trusted) << std::hex << good.status;
-    EXPECT_EQ(good.signer, L"Velmarok Testbed Publisher");
-
-    EXPECT_EQ(signature::verifyFile(unsigned_, settings::kExpectedPublisher).verdict,
-              signature::Verdict::NoEmbeddedSignature);
-    EXPECT_EQ(signature::verifyFile(tampered, settings::kExpectedPublisher).verdict,
-              signature::Verdict::NotVerified);
-    // Same subject name, but self-signed: only the chain tells it apart.
-    const signature::Result bad = signature::verifyFile(rogue, settings::kExpectedPublisher);
-    EXPECT_EQ(bad.verdict, signature::Verdict::UntrustedChain);
-    EXPECT_EQ(bad.signer, L"Velmarok Testbed Publisher");
-    // A trusted signature from someone else.
-    EXPECT_EQ(signature::verifyFile(valid, L"ZKPlayer Network Technology Co., Ltd.").verdict,
-              signature::Verdict::WrongPublisher);
-    EXPECT_EQ(signature::verifyFile(dir.file(L"missing.exe"), settings::kExpectedPublisher).verdict,
-              signature::Verdict::NoEmbeddedSignature);
-
+    ASSERT_TRUE(core_test::copyFile(standin(L"standin_installer.exe"), dir.file(L"valid.exe")));
+    ASSERT_TRUE(core_test::copyFile(standin(L"standin_installer_unsigned.exe"), dir.file(L"unsigned.exe")));
+    ASSERT_TRUE(core_test::copyFile(standin(L"standin_installer_rogue.exe"), dir.file(L"rogue.exe")));
+    tamperedCopy(dir);
+    const Case cases[] = {
+        {L"valid.exe", signature::Verdict::Trusted},
+        {L"unsigned.exe", signature::Verdict::NoEmbeddedSignature},
+        {L"tampered.exe", signature::Verdict::NotVerified},
+        // Same subject name, but self-signed: only the chain tells it apart.
+        {L"rogue.exe", signature::Verdict::UntrustedChain},
+        {L"missing.exe", signature::Verdict::NotOpened},
+    };
     QMDownloaderModel* model = QMDownloaderModel::instance();
-    EXPECT_TRUE(model->checkInstallerSignature(valid));
-    EXPECT_FALSE(model->checkInstallerSignature(unsigned_));
-    EXPECT_FALSE(model->checkInstallerSignature(tampered));
-    EXPECT_FALSE(model->checkInstallerSignature(rogue));
+    for (const Case& c : cases) {
+        const signature::Result result = signature::verifyFile(dir.file(c.name), settings::kExpectedPublisher);
+        EXPECT_EQ(result.verdict, c.expected) << c.name << " " << std::hex << result.status;
+        EXPECT_EQ(model->checkInstallerSignature(dir.file(c.name)), c.expected == signature::Verdict::Trusted)
+            << c.name;
+    }
+    EXPECT_EQ(signature::verifyFile(dir.file(L"valid.exe"), settings::kExpectedPublisher).signer,
+              L"Velmarok Testbed Publisher");
+    EXPECT_EQ(signature::verifyFile(dir.file(L"rogue.exe"), settings::kExpectedPublisher).signer,
+              L"Velmarok Testbed Publisher");
+    // A trusted signature from someone else.
+    EXPECT_EQ(signature::verifyFile(dir.file(L"valid.exe"), L"ZKPlayer Network Technology Co., Ltd.").verdict,
+              signature::Verdict::WrongPublisher);
     QMDownloaderModel::destroyInstance();
+}
+
+// The publisher's certificate has expired: a signature time-stamped while it was valid
+// still holds, one without a time stamp or stamped after the expiry does not.
+TEST(InstallerSignature, TimeStampedSignaturesOutliveTheirCertificate) {
+    const struct {
+        const wchar_t* name;
+        signature::Verdict expected;
+        bool timestamped;
+    } cases[] = {
+        {L"standin_installer_expired_ts.exe", signature::Verdict::Trusted, true},
+        {L"standin_installer_expired.exe", signature::Verdict::UntrustedChain, false},
+        {L"standin_installer_expired_late_ts.exe", signature::Verdict::UntrustedChain, true},
+    };
+    for (const auto& c : cases) {
+        const signature::Result result = signature::verifyFile(standin(c.name), settings::kExpectedPublisher);
+        EXPECT_EQ(result.verdict, c.expected) << c.name << " " << std::hex << result.status;
+        EXPECT_EQ(result.timestamped, c.timestamped) << c.name;
+    }
+    // A time stamp does not vouch for an untrusted signer: changing the signed bytes of the
+    // stamped copy still fails.
+    TempDir dir;
+    std::string bytes = testing_support::readFile(standin(L"standin_installer_expired_ts.exe"));
+    bytes[bytes.size() / 3] ^= 0x5A;
+    testing_support::writeFile(dir.file(L"tampered.exe"), bytes);
+    EXPECT_EQ(signature::verifyFile(dir.file(L"tampered.exe"), settings::kExpectedPublisher).verdict,
+              signature::Verdict::NotVerified);
+}
+
+// The check reads the open file only (the path just names it), and nobody can replace,
+// change or delete the file while it is held for the start.
+TEST(InstallerSignature, WhatIsCheckedIsTheOpenFile) {
+    TempDir dir;
+    const std::wstring valid = dir.file(L"valid.exe"), rogue = dir.file(L"rogue.exe");
+    ASSERT_TRUE(core_test::copyFile(standin(L"standin_installer.exe"), valid));
+    ASSERT_TRUE(core_test::copyFile(standin(L"standin_installer_rogue.exe"), rogue));
+    utility::ufile::File held;
+    ASSERT_TRUE(held.openRead(valid));
+    EXPECT_EQ(signature::verifyFile(held, rogue, settings::kExpectedPublisher).verdict, signature::Verdict::Trusted);
+    EXPECT_FALSE(MoveFileExW(rogue.c_str(), valid.c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_FALSE(DeleteFileW(valid.c_str()));
+    EXPECT_FALSE(MoveFileW(valid.c_str(), dir.file(L"moved.exe").c_str()));
+    EXPECT_FALSE(testing_support::writeFile(valid, "MZ"));
+    held.close();
+    utility::ufile::File other;
+    ASSERT_TRUE(other.openRead(rogue));
+    EXPECT_EQ(signature::verifyFile(other, valid, settings::kExpectedPublisher).verdict,
+              signature::Verdict::UntrustedChain);
 }
 
 TEST(InstallerSignature, CurlDownloadMustReachFourMebibytes) {

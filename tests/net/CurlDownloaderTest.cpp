@@ -168,17 +168,25 @@ TEST_F(CurlDownloader, FileInAMissingFolderFailsBeforeAnyRequest) {
 }
 
 TEST_F(CurlDownloader, PeerMustShowATrustedCertificateForTheHostItNames) {
-    std::string answer = "unchanged";
-    EXPECT_FALSE(curl_.downloadMemory(testbed::wrongHostBase() + "/gen/10", answer));
-    EXPECT_FALSE(curl_.postRequest("[]", answer, testbed::wrongHostBase() + "/collection/biz/upload"));
-    EXPECT_FALSE(curl_.downloadFile(dir_.file(L"wrong.bin"), testbed::wrongHostBase() + "/gen/10", nullptr));
-    EXPECT_EQ(answer, "unchanged");
-    for (const auto& request : testbed::journal()) {
-        if (!request.method.empty()) {
-            EXPECT_NE(request.listener, "wrong-host") << request.path;
+    // A trusted certificate for another host, then one for this host from an untrusted root.
+    for (const bool untrustedRoot : {false, true}) {
+        testbed::reset();
+        if (untrustedRoot) testbed::untrustedSecondListener();
+        std::string answer = "unchanged";
+        EXPECT_FALSE(curl_.downloadMemory(testbed::wrongHostBase() + "/gen/10", answer)) << untrustedRoot;
+        EXPECT_FALSE(curl_.postRequest("[]", answer, testbed::wrongHostBase() + "/collection/biz/upload"))
+            << untrustedRoot;
+        EXPECT_FALSE(curl_.downloadFile(dir_.file(L"wrong.bin"), testbed::wrongHostBase() + "/gen/10", nullptr))
+            << untrustedRoot;
+        EXPECT_EQ(answer, "unchanged");
+        for (const auto& request : testbed::journal()) {
+            if (!request.method.empty()) {
+                EXPECT_NE(request.listener, "wrong-host") << request.path << " " << untrustedRoot;
+            }
         }
     }
 
+    std::string answer;
     EXPECT_TRUE(curl_.downloadMemory(testbed::base() + "/gen/10", answer));
     EXPECT_EQ(answer, generated(10));
 }

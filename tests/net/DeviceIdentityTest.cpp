@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <windows.h>
 
 #include <string>
@@ -124,9 +126,21 @@ TEST_F(DeviceIdentity, AddressesAreTwelveUpperCaseDigitsInListOrder) {
     EXPECT_EQ(list, (std::list<std::wstring>{L"0A1B2C3D4E5F", L"000000000000"}));
 }
 
+// Whatever adapters the machine has (none at all in a network namespace of its own), the
+// system's query answers; a machine without any gives no computed id, not a wrong one.
 TEST(DeviceIdentitySystem, TheSystemAdapterQueryAnswers) {
     std::vector<AdapterAddress> adapters;
     EXPECT_TRUE(zizo::queryAdapterAddresses(adapters));
+    zizo::GoogleAnalytics::Sources sources;
+    sources.registryKey = L"Software\\velmarok-net-test\\none";
+    sources.idFile = L"C:\\velmarok-no-such-id-file";
+    zizo::GoogleAnalytics analytics(sources);
+    std::string computed;
+    const bool real = std::any_of(adapters.begin(), adapters.end(), [](const AdapterAddress& a) {
+        return std::any_of(a.begin(), a.end(), [](unsigned char b) { return b != 0; });
+    });
+    EXPECT_EQ(analytics.computePCID(computed), real);
+    EXPECT_EQ(computed.empty(), !real);
 }
 
 }  // namespace

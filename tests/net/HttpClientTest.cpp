@@ -167,18 +167,27 @@ TEST_F(HttpClient, CancelBeforeGetRefusesTheFirstChunk) {
 }
 
 TEST_F(HttpClient, PeerMustShowATrustedCertificateForTheHostItNames) {
-    std::string answer = "unchanged";
-    EXPECT_FALSE(client_.get(answer, testbed::wide(testbed::wrongHostBase() + "/gen/10")));
-    EXPECT_EQ(answer, "unchanged");
-    EXPECT_FALSE(client_.download(testbed::wide(testbed::wrongHostBase() + "/gen/10"), dir_.file(L"wrong.bin"), nullptr));
-    EXPECT_EQ(client_.lastDownloadError(), CHttpClient::kStageRequest);
-    EXPECT_NE(client_.lastDownloadErrorDetail(), 0);
-    for (const auto& request : testbed::journal()) {
-        if (!request.method.empty()) {
-            EXPECT_NE(request.listener, "wrong-host") << request.path;
+    // A trusted certificate for another host, then one for this host from an untrusted root.
+    for (const bool untrustedRoot : {false, true}) {
+        testbed::reset();
+        if (untrustedRoot) testbed::untrustedSecondListener();
+        utility::CHttpClient client;
+        std::string answer = "unchanged";
+        EXPECT_FALSE(client.get(answer, testbed::wide(testbed::wrongHostBase() + "/gen/10"))) << untrustedRoot;
+        EXPECT_EQ(answer, "unchanged");
+        EXPECT_FALSE(client.download(testbed::wide(testbed::wrongHostBase() + "/gen/10"), dir_.file(L"wrong.bin"),
+                                     nullptr))
+            << untrustedRoot;
+        EXPECT_EQ(client.lastDownloadError(), CHttpClient::kStageRequest) << untrustedRoot;
+        EXPECT_NE(client.lastDownloadErrorDetail(), 0);
+        for (const auto& request : testbed::journal()) {
+            if (!request.method.empty()) {
+                EXPECT_NE(request.listener, "wrong-host") << request.path << " " << untrustedRoot;
+            }
         }
     }
 
+    std::string answer = "unchanged";
     EXPECT_TRUE(client_.get(answer, url("/gen/10")));
     EXPECT_EQ(answer, "unchanged" + generated(10));
 }

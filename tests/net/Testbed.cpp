@@ -87,6 +87,7 @@ std::wstring wide(const std::string& text) {
 
 void reset() { control("POST", "/reset"); }
 void rule(const std::string& json) { control("POST", "/rule", json); }
+void untrustedSecondListener() { control("POST", "/tls", R"({"second":"untrusted"})"); }
 
 std::vector<Request> journal() {
     rapidjson::Document document;

@@ -26,6 +26,9 @@ std::wstring wide(const std::string& text);
 
 // Forgets the journal and every rule.
 void reset();
+// From now until the next reset, wrongHostBase shows a self-signed certificate for the
+// right host instead: a peer whose root nobody trusts.
+void untrustedSecondListener();
 // Makes the service misbehave on one path, e.g. {"path":"/x","status":404,"body":"gone"}.
 void rule(const std::string& json);
 std::vector<Request> journal();

@@ -248,7 +248,7 @@ TEST(DiskShortcut, WritesADesktopLinkThatPointsAtTheTarget) {
     ASSERT_TRUE(SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, 0, desktop)));
     const std::wstring lnk = std::wstring(desktop) + L"\\" + name + L".lnk";
 
-    disk::createShortcut(name, icon, emulator, target, L"package=com.velmarok.game");
+    EXPECT_TRUE(disk::createShortcut(name, icon, emulator, target, L"package=com.velmarok.game"));
     Shortcut s = readShortcut(lnk);
     EXPECT_TRUE(sameText(s.path, target)) << s.path.c_str();
     EXPECT_EQ(s.arguments, L"package=com.velmarok.game");
@@ -258,11 +258,15 @@ TEST(DiskShortcut, WritesADesktopLinkThatPointsAtTheTarget) {
 
     // A second shortcut of the same name replaces the first; empty arguments stay unset.
     const std::wstring other = utility::ufile::getExeDir() + L"platform_sys_test.exe";
-    disk::createShortcut(name, icon, emulator, other, L"");
+    EXPECT_TRUE(disk::createShortcut(name, icon, emulator, other, L""));
     s = readShortcut(lnk);
     EXPECT_TRUE(sameText(s.path, other)) << s.path.c_str();
     EXPECT_EQ(s.arguments, L"");
-
     DeleteFileW(lnk.c_str());
+
+    // A link that cannot be saved (a folder holds its name) is reported, not assumed.
+    ASSERT_TRUE(CreateDirectoryW(lnk.c_str(), nullptr));
+    EXPECT_FALSE(disk::createShortcut(name, icon, emulator, target, L""));
+    RemoveDirectoryW(lnk.c_str());
     if (SUCCEEDED(com)) CoUninitialize();
 }

@@ -1,0 +1,75 @@
+#include "core/EmbeddedSignature.h"
+
+#include <wintrust.h>
+
+#include <cstddef>
+
+namespace signature {
+namespace {
+
+constexpr DWORD kLargestSignature = 1 << 20;  // far above any real certificate table
+
+// The length of the DER element at the start of bytes (its header included); 0 when the
+// header is malformed. The table pads the signature to 8 bytes; the decoder wants it bare.
+std::size_t derLength(const std::string& bytes) {
+    if (bytes.size() < 2) return 0;
+    const auto first = static_cast<unsigned char>(bytes[1]);
+    if (first < 0x80) return 2 + first;
+    const std::size_t count = first & 0x7F;
+    if (count == 0 || count > 4 || bytes.size() < 2 + count) return 0;
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < count; ++i) length = (length << 8) | static_cast<unsigned char>(bytes[2 + i]);
+    return 2 + count + length;
+}
+
+}  // namespace
+
+bool readEmbeddedSignature(utility::ufile::File& file, std::string& pkcs7, DWORD& status) {
+    status = ERROR_BAD_EXE_FORMAT;
+    IMAGE_DOS_HEADER dos = {};
+    DWORD peMagic = 0;
+    if (!file.readAt(0, &dos, sizeof(dos)) || dos.e_magic != IMAGE_DOS_SIGNATURE || dos.e_lfanew <= 0 ||
+        !file.readAt(static_cast<unsigned long long>(dos.e_lfanew), &peMagic, sizeof(peMagic)) ||
+        peMagic != IMAGE_NT_SIGNATURE) {
+        return false;
+    }
+    const unsigned long long optional =
+        static_cast<unsigned long long>(dos.e_lfanew) + sizeof(DWORD) + sizeof(IMAGE_FILE_HEADER);
+    WORD magic = 0;
+    if (!file.readAt(optional, &magic, sizeof(magic))) return false;
+    unsigned long long countAt = 0, directories = 0;
+    if (magic == IMAGE_NT_OPTIONAL_HDR32_MAGIC) {
+        countAt = optional + offsetof(IMAGE_OPTIONAL_HEADER32, NumberOfRvaAndSizes);
+        directories = optional + offsetof(IMAGE_OPTIONAL_HEADER32, DataDirectory);
+    } else if (magic == IMAGE_NT_OPTIONAL_HDR64_MAGIC) {
+        countAt = optional + offsetof(IMAGE_OPTIONAL_HEADER64, NumberOfRvaAndSizes);
+        directories = optional + offsetof(IMAGE_OPTIONAL_HEADER64, DataDirectory);
+    } else {
+        return false;
+    }
+    DWORD count = 0;
+    if (!file.readAt(countAt, &count, sizeof(count))) return false;
+    status = static_cast<DWORD>(TRUST_E_NOSIGNATURE);
+    IMAGE_DATA_DIRECTORY table = {};
+    if (count <= IMAGE_DIRECTORY_ENTRY_SECURITY ||
+        !file.readAt(directories + IMAGE_DIRECTORY_ENTRY_SECURITY * sizeof(IMAGE_DATA_DIRECTORY), &table,
+                     sizeof(table)) ||
+        table.VirtualAddress == 0 || table.Size <= 8 || table.Size > kLargestSignature) {
+        return false;
+    }
+    // The security directory's address is a file offset, not an RVA.
+    DWORD header[2] = {};  // dwLength, then wRevision and wCertificateType
+    if (!file.readAt(table.VirtualAddress, header, sizeof(header))) return false;
+    const DWORD length = header[0];
+    const WORD type = HIWORD(header[1]);
+    if (type != WIN_CERT_TYPE_PKCS_SIGNED_DATA || length <= 8 || length > table.Size) return false;
+    pkcs7.assign(length - 8, '\0');
+    if (!file.readAt(table.VirtualAddress + 8ULL, pkcs7.data(), length - 8)) return false;
+    const std::size_t bare = derLength(pkcs7);
+    if (bare == 0 || bare > pkcs7.size()) return false;
+    pkcs7.resize(bare);
+    status = 0;
+    return true;
+}
+
+}  // namespace signature
