@@ -5,6 +5,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 if [ -z "${VELMAROK_PRIVATE_NS:-}" ]; then
+  # qemu-user arrives with the host packages: ask which build to test only after them.
+  scripts/install-host-packages.sh
   export VELMAROK_TEST_ARCH=${VELMAROK_TEST_ARCH:-$(scripts/test-arch)}
   scripts/build.sh
   exec scripts/private-ns "$0" "$@"

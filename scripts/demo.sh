@@ -8,6 +8,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 if [ -z "${VELMAROK_PRIVATE_NS:-}" ]; then
+  # qemu-user arrives with the host packages: ask which build to test only after them.
+  scripts/install-host-packages.sh
   export VELMAROK_TEST_ARCH=${VELMAROK_TEST_ARCH:-$(scripts/test-arch)}
   scripts/build.sh
   # The run's Wine, display and test service live in a namespace of their own.
