@@ -204,7 +204,9 @@ TEST(FaultMatrix, EachFaultThroughBothClients) {
             }
             if (row.rule) testbed::rule(row.rule);
             DownloadOptions options;
-            options.stallMs = 2000;
+            // Long enough that a slow TLS handshake on a loaded machine (32-bit code runs
+            // emulated here) is not taken for a stall; the stall row stalls for 20 s.
+            options.stallMs = 8000;
             options.diskQuota = row.quota;
             const TransferFailure result = client.patient(url, target, options);
 

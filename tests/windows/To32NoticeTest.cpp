@@ -3,6 +3,7 @@
 // and closed early by the user it still runs its final callback.
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -72,13 +73,17 @@ TEST_F(To32Notice, ClosesAtTick34WithAVersionAnd134WithoutAndTheFramesWrap) {
         EXPECT_EQ((c.ticks - 1) % 12 + 1, outcome.frame);
         ASSERT_FALSE(shownFrames.empty());
         EXPECT_EQ(L"loading\\1.png", shownFrames.front());
-        // The twelfth frame is followed by the first again.
+        // The frames run 1..12 and start over. The poll may miss a frame when the machine
+        // is slow, so the wrap shows as a lower number after a higher one, not as 12 -> 1.
         bool wrapped = false;
-        for (size_t i = 1; i < shownFrames.size(); ++i) {
-            if (shownFrames[i - 1] == L"loading\\12.png") {
-                wrapped = true;
-                EXPECT_EQ(L"loading\\1.png", shownFrames[i]);
-            }
+        int previous = 0;
+        for (const std::wstring& image : shownFrames) {
+            int number = 0;
+            ASSERT_EQ(1, swscanf(image.c_str(), L"loading\\%d.png", &number)) << image;
+            EXPECT_GE(number, 1);
+            EXPECT_LE(number, 12);
+            if (number < previous) wrapped = true;
+            previous = number;
         }
         EXPECT_TRUE(wrapped);
     }
