@@ -5,7 +5,7 @@ import glob
 import os
 import re
 
-from road_checks import INSTALLER_PATHS, check, winpath
+from road_checks import INSTALLER_PATHS, check, poll, winpath
 
 
 class Scenario:
@@ -39,9 +39,16 @@ class Scenario:
         road.say("files: %s" % ", ".join(self.files + self.shortcuts))
 
         journal_file = os.path.join(road.install_dir, "standin-journal.txt")
-        check(os.path.isfile(journal_file), "no stand-in program ran")
-        lines = [line.split("\t", 1) for line in
-                 open(journal_file, encoding="utf-8").read().replace("\r", "").splitlines() if line]
+
+        def standin_lines():
+            if not os.path.isfile(journal_file):
+                return []
+            return [line.split("\t", 1) for line in
+                    open(journal_file, encoding="utf-8").read().replace("\r", "").splitlines() if line]
+        # The emulator is started, not awaited: its line may come after the installer ended.
+        poll("the emulator stand-in to start", lambda: ["qmplayer.exe", self.hand_over] in
+             [[line[0].lower()] + line[1:] for line in standin_lines()], 60)
+        lines = standin_lines()
         folder = re.escape(winpath(road.install_dir))
         expected = [(program, pattern.replace("{FOLDER}", folder)) for program, pattern in self.standin_lines]
         at = 0
