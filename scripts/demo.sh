@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# demo.sh: builds the installer against the local testbed and runs its road under Wine:
-# the requests the test service saw, the files written, the command lines the stand-in
-# emulator programs received; then starts the installer itself with a channel file name
-# and shows its log. Wine, the display and the test service run in a private namespace
-# (scripts/private-ns), in the prefix of scripts/wine-run (VELMAROK_WINE_HOME).
+# demo.sh: the real installer, as a user gets it, against the local testbed: the testbed
+# build copied under a launch name runs under Wine, talks to the local test service and
+# hands over to the stand-in emulator programs. With no display of the user's own it
+# clicks through the road itself (tests/e2e/installer_road.py, the driver of the
+# end-to-end tests) and prints each step as it happens: pages shown, requests, files,
+# command lines. The pages' screenshots and a contact sheet are left in build/demo/.
+#   DEMO_INTERACTIVE=1 (with DISPLAY set)  the installer opens on that display and the
+#                                          clicking is left to the person
+# Wine, the display and the test service run in a private namespace (scripts/private-ns).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -12,31 +16,52 @@ if [ -z "${VELMAROK_PRIVATE_NS:-}" ]; then
   scripts/install-host-packages.sh
   export VELMAROK_TEST_ARCH=${VELMAROK_TEST_ARCH:-$(scripts/test-arch)}
   scripts/build.sh
-  # The run's Wine, display and test service live in a namespace of their own.
+  if [ "${DEMO_INTERACTIVE:-}" = 1 ] && [ -n "${DISPLAY:-}" ]; then
+    # The person's display: its socket goes along into the namespace.
+    export VELMAROK_HOST_X11=1 VELMAROK_DISPLAY=${DISPLAY#*:}
+    VELMAROK_DISPLAY=${VELMAROK_DISPLAY%%.*}
+  fi
   exec scripts/private-ns "$0" "$@"
 fi
 testdir=build/$(scripts/test-arch)-testbed
+demo=$root/build/demo
+rm -rf "$demo"
+mkdir -p "$demo"
 scripts/wine-run --prepare
 trap 'scripts/wine-run --stop' EXIT
 
-echo "== the installer's road without windows: model, test service, stand-in emulator programs"
-testbed/standins/road-demo.sh "$testdir"
-
-demo=$root/build/demo
-mkdir -p "$demo"
-name=zkplayer9_com.orbx.velm.gw_402764_demo_1.exe
-cp "$testdir/core/downloader.exe" "$demo/$name"
-
-export WINEPREFIX=${VELMAROK_WINE_HOME:-$root/build/wine}/prefix64
-appdata=$(find "$WINEPREFIX/drive_c/users" -maxdepth 3 -type d -path '*AppData/Roaming' | head -n1)
-log=$appdata/downloader/downloader.log
-before=0; [ -f "$log" ] && before=$(stat -c %s "$log")
-
-echo "== the installer itself: $name under Wine"
+mode=(--narrate)
+if [ -n "${VELMAROK_HOST_X11:-}" ]; then
+  echo "== the installer opens on your display :$VELMAROK_DISPLAY; click through it yourself"
+  mode+=(--interactive)
+fi
+echo "== the installer itself under its launch name, against the local test service"
 set +e
-scripts/wine-run "$demo/$name" 'name=Velmarok|package=com.orbx.velm.gw|apkurl=https://127.0.0.1:18443/apk/velmarok.apk'
-rc=$?
+python3 tests/e2e/installer_road.py "$testdir" install --work "$demo/run" --shots "$demo" "${mode[@]}"
+status=$?
 set -e
-echo "== exit code $rc"
-echo "== what it logged ($log)"
-tail -c +"$((before + 1))" "$log" | tr -d '\r'
+rc=$(cat "$demo/run/exit-code" 2>/dev/null || echo "none")
+
+echo "== requests the test service saw"
+python3 - "$demo/run/requests.jsonl" <<'PY'
+import json, sys
+try:
+    lines = open(sys.argv[1], encoding="utf-8").read().splitlines()
+except OSError:
+    lines = []
+for line in lines:
+    r = json.loads(line)
+    query = "?" + r["query"] if r["query"] else ""
+    print("  %-4s %s%s  (%d bytes)" % (r["method"], r["path"], query, r["body_size"]))
+PY
+echo "== what it logged"
+tr -d '\r' < "$demo/run/downloader.log" 2>/dev/null | sed 's/^/  /' || true
+
+shots=("$demo"/*.png)
+if [ -e "${shots[0]}" ]; then
+  /usr/bin/montage -label '%t' "${shots[@]}" -background '#6b7080' -fill white -font DejaVu-Sans -pointsize 12 \
+    -tile 3x -geometry '480x300>+8+8' "$demo/contact-sheet.png"
+  echo "== screenshots: $demo (contact sheet: $demo/contact-sheet.png)"
+fi
+echo "== installer exit code: $rc"
+exit "$status"

@@ -1,6 +1,7 @@
 // The progress display: download figures and bars, the slow installation bars that
 // creep on timers, the rotating tips, the background picture, and the download
 // messages of older helpers.
+#include "core/DownloadFailure.h"
 #include "core/ProductConfig.h"
 #include "core/QMDownloaderModel.h"
 #include "platform/Log.h"
@@ -30,9 +31,11 @@ void QMDownloaderMainFrame::onProgress(int percent, int done, int total) {
     if (percent == -1) {
         setText(L"loadingprogresslabel", mainframe::uiText(L"Label_getversion_info"));
         setText(L"downloadProgressLabel", L"");
+        setText(L"downloadSpeedLabel", L"");
         return;
     }
     updateDownloadProgress(percent, done, total);
+    setText(L"downloadSpeedLabel", QMDownloaderModel::instance()->downloadSpeedText(mainframe::uiLanguage()));
 }
 
 void QMDownloaderMainFrame::updateDownloadProgress(int percent, std::int64_t done, std::int64_t total) {
@@ -45,6 +48,7 @@ void QMDownloaderMainFrame::updateDownloadProgress(int percent, std::int64_t don
 void QMDownloaderMainFrame::onInstallerReady() {
     setText(L"loadingprogresslabel", L"正在安装游戏相关文件 (Fenrova模拟器)");
     setVisible(L"downloadProgressLabel", false);
+    setVisible(L"downloadSpeedLabel", false);
     QMDownloaderModel::instance()->startInstallPlayer();
     startInstallTimer();
 }
@@ -60,6 +64,10 @@ void QMDownloaderMainFrame::installTick() {
 
 void QMDownloaderMainFrame::onDownloadFailed() {
     selectPage(PageDownloadFailed, false);
+    // Under the page's fixed advice: what actually went wrong, so that the user (and
+    // customer service) can tell a blocked network from a full disk.
+    setText(L"failCauseLabel",
+            downloadFailureText(QMDownloaderModel::instance()->lastDownloadFailure(), mainframe::uiLanguage()));
     failed_ = true;
 }
 
@@ -109,6 +117,7 @@ void QMDownloaderMainFrame::handleDownloadEnd(LPARAM lParam) {
     }
     setText(L"loadingprogresslabel", mainframe::uiText(L"Label_installing_waiting"));
     setVisible(L"downloadProgressLabel", false);
+    setVisible(L"downloadSpeedLabel", false);
     installTimer_.stop();
     model->sendAnalyticsEvent(L"download_sucess_zkcurl", model->getOpenId());
     model->startInstallPlayer();

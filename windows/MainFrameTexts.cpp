@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "ui/StringTable.h"
+#include "ui/WindowManager.h"
 
 namespace mainframe {
 
@@ -38,6 +39,8 @@ std::wstring uiText(const wchar_t* id) {
     const wchar_t* text = ui::GetString(id);
     return text != nullptr ? text : id;
 }
+
+std::wstring uiLanguage() { return ui::CWindowManagerUI::GetLanguage().ToStdString(); }
 
 std::wstring downloadFigures(std::int64_t done, std::int64_t total) {
     std::wstring doneText;

@@ -12,6 +12,10 @@ constexpr const wchar_t* kGameTitle = L"Velmarok";
 // The skin's multi-language text of an id; the id itself when the table has none.
 std::wstring uiText(const wchar_t* id);
 
+// The language the skin's texts are shown in ("zh_CN", "en_US" ...); the window's own
+// computed texts (speed, failure cause) follow it.
+std::wstring uiLanguage();
+
 // "3.00M / 4.00M": the bytes done in B, KB or M and the total in M, two decimals.
 std::wstring downloadFigures(std::int64_t done, std::int64_t total);
 

@@ -8,6 +8,7 @@
 #include "MainFrameFixture.h"
 #include "core/ProductConfig.h"
 #include "ui/Control.h"
+#include "ui/WindowManager.h"
 #include "windows/HandOverArguments.h"
 #include "windows/MainFrameTexts.h"
 #include "windows/MessageBox.h"
@@ -20,6 +21,12 @@ const wchar_t* const kTipsA[] = {
     L"全新Fenrova9，突破性能极限，重新定义“硬核模拟器”", L"整体性能提升30%，帧率提升10~15帧（80%游戏实测）",
     L"3秒启动，启动模拟器快如闪电（Intel 12600K实测）",   L"全新功能，手机远程控制模拟器，免费无限制",
     L"不在电脑前，手机随时远程做日常，不废手机不耗电",     L"深度融合云技术，电脑秒变N台云手机，24h在线玩",
+};
+
+// The skin language for one test; the installer's own "zh_CN" again afterwards.
+struct SkinLanguage {
+    explicit SkinLanguage(const wchar_t* code) { ui::CWindowManagerUI::SetLanguage(code, L"zh_CN"); }
+    ~SkinLanguage() { ui::CWindowManagerUI::SetLanguage(L"zh_CN", L"zh_CN"); }
 };
 
 bool oneOf(const std::wstring& text, int from, int to) {
@@ -158,6 +165,63 @@ TEST_F(MainFrameTest, DownloadProgressTextsAndBar) {
     model->progressCallback(10, 0, 4194304);
     EXPECT_EQ(textOf(pm(), L"downloadProgressLabel"), L"");
     EXPECT_EQ(progressOf(pm(), L"installprogressbar"), 63);
+}
+
+// The speed line follows the skin's language; nothing is left of it once the
+// installer runs or before any speed is known.
+TEST_F(MainFrameTest, DownloadSpeedFollowsEachProgressUpdateInTheSkinLanguage) {
+    struct Case {
+        const wchar_t* language;
+        const wchar_t* speed;
+    };
+    const Case cases[] = {
+        {L"zh_CN", L"2.0 MB/s，剩余 5 秒"},
+        {L"en_US", L"2.0 MB/s, 5 s left"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        SkinLanguage language(c.language);
+        openWindow();
+        model = QMDownloaderModel::instance();
+        model->progressCallback(0, 1, 12582912);
+        EXPECT_EQ(textOf(pm(), L"downloadSpeedLabel"), L"");  // no rate measured yet
+        model->downloadRate_.add(0, 1000);
+        model->downloadRate_.add(2097152, 2000);
+        model->downloadTotal_ = 12582912;
+        model->progressCallback(16, 2097152, 12582912);
+        EXPECT_EQ(textOf(pm(), L"downloadSpeedLabel"), c.speed);
+        model->progressCallback(-1, 0, 0);
+        EXPECT_EQ(textOf(pm(), L"downloadSpeedLabel"), L"");
+        closeWindow();
+        resetModel();
+    }
+}
+
+// The download-failed page names the cause under its fixed advice, in the skin's language.
+TEST_F(MainFrameTest, DownloadFailedPageNamesTheCause) {
+    struct Case {
+        utility::FailureCause cause;
+        const wchar_t* language;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {utility::FailureCause::kDiskFull, L"zh_CN", L"原因：磁盘空间不足，请清理磁盘或更换安装目录。"},
+        {utility::FailureCause::kCertificate, L"en_US",
+         L"Cause: the server's certificate was refused; the connection may be intercepted."},
+        {utility::FailureCause::kNone, L"zh_CN", L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        SkinLanguage language(c.language);
+        openWindow();
+        model = QMDownloaderModel::instance();
+        model->lastDownloadFailure_ = static_cast<int>(c.cause);
+        model->downloadFailedCallback();
+        EXPECT_EQ(selectedPage(pm()), PageDownloadFailed);
+        EXPECT_EQ(textOf(pm(), L"failCauseLabel"), c.text);
+        closeWindow();
+        resetModel();
+    }
 }
 
 TEST_F(MainFrameTest, OlderDownloadMessagesStillMoveTheFigures) {
