@@ -172,7 +172,11 @@ void QMDownloaderModel::_getPackageByOpenID(std::vector<GameApkInfo>& packages) 
     }
     common::writeLog("QMDownloaderModel::_getPackageByOpenID", __LINE__, L"package is %s", gamePackage_.c_str());
     if (backgroundUrl_.empty() || stopping_) return;
-    const std::wstring target = appDataDir() + L"\\zkdownloader\\" + openid_ + L"_bg.jpg";
+    // A first run on this profile has no folder of ours yet; without it the picture could
+    // never land and the game's background would never show.
+    const std::wstring folder = appDataDir() + L"\\zkdownloader";
+    if (!utility::ufile::makeDir(folder)) return;
+    const std::wstring target = folder + L"\\" + openid_ + L"_bg.jpg";
     common::writeLog("QMDownloaderModel::_getPackageByOpenID", __LINE__, L"start download bg %s",
                      backgroundUrl_.c_str());
     if (!ZKCurlDownloader().downloadFile(target, codec::toAnsi(backgroundUrl_))) return;

@@ -75,6 +75,7 @@ protected:
 TEST_F(Road, ConfigurationWithWinInetThenLibcurl) {
     model->initFrom(L"C:\\d\\zkplayer9_com.orbx.velm.gw_402764_abc_1.exe", nullptr);
     model->seams().appDataDir = appData;
+    RemoveDirectoryW((appData + L"\\zkdownloader").c_str());  // a profile that never ran us
     std::wstring background;
     model->backgroundReadyCallback = [&](const std::wstring& path) { background = path; };
     // The service refuses the first (WinInet) request; libcurl asks again.
