@@ -65,9 +65,16 @@ public:
     void show32BitNotice();
     void on32BitNoticeClosed();
 
-    // ---- folder choice and game step (filled in by their own files) ----
+    // ---- folder choice (PathChoice.cpp) ----
+    // A folder typed (fromEdit) or picked: stored completed, then the disk advice.
     void changePathClac(bool fromEdit, const std::wstring& folder);
+    // Stores the folder completed and tidied and shows it on the install page.
+    void applyInstallPath(const std::wstring& folder);
+    // "browsebtn": the folder dialog, after a warning when that leaves an earlier installation.
     void onBrowseClicked();
+    void browseInstallFolder();
+
+    // ---- game step (filled in by its own file) ----
     void startGameStep(const GameApkInfo& first);
     bool onDownloadProgress(const char* data, int length, std::int64_t received, std::int64_t total) override;
 
