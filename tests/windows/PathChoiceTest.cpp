@@ -3,7 +3,8 @@
 // advice boxes' buttons, the cover warning and the shell's folder dialog driven by keys.
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <cwchar>
+#include <cwctype>
 #include <map>
 #include <string>
 #include <thread>
@@ -166,7 +167,9 @@ protected:
     }
 
     void showCustomArea() {
-        if (!isVisible(pm(), L"pathedit")) ASSERT_TRUE(clickControl(pm(), L"userdefinitionBtn"));
+        if (!isVisible(pm(), L"pathedit")) {
+            ASSERT_TRUE(clickControl(pm(), L"userdefinitionBtn"));
+        }
     }
 
     // Clicks into "pathedit", replaces its text by keys, then clicks elsewhere so the
@@ -391,8 +394,9 @@ BOOL CALLBACK matchChild(HWND hWnd, LPARAM data) {
 }
 
 // From a second thread while the shell's dialog runs its modal loop on the window's
-// thread: finds the dialog over owner, then types the folder into its edit box and
-// presses Enter, or presses Escape when folder is empty. False when no dialog came.
+// thread: finds the dialog over owner and walks its folder tree by keys from the drive
+// it opened at, as a user would: Right opens a folder, the typed name selects a child,
+// Enter takes the selection. Escape when folder is empty. False when no dialog came.
 bool answerFolderDialog(HWND owner, const std::wstring& folder) {
     WindowSearch dialog{owner, L"#32770", nullptr};
     for (int i = 0; i < 600 && dialog.found == nullptr; ++i) {
@@ -401,25 +405,33 @@ bool answerFolderDialog(HWND owner, const std::wstring& folder) {
     }
     if (dialog.found == nullptr) return false;
     Sleep(500);  // the dialog fills its tree before it takes input
-    WindowSearch edit{nullptr, L"Edit", nullptr};
-    EnumChildWindows(dialog.found, &matchChild, reinterpret_cast<LPARAM>(&edit));
-    if (folder.empty() || edit.found == nullptr) {
+    WindowSearch tree{nullptr, L"SysTreeView32", nullptr};
+    EnumChildWindows(dialog.found, &matchChild, reinterpret_cast<LPARAM>(&tree));
+    if (folder.empty() || tree.found == nullptr) {
         PostMessageW(dialog.found, WM_KEYDOWN, VK_ESCAPE, 1);
         return folder.empty();
     }
-    PostMessageW(edit.found, WM_KEYDOWN, VK_END, 1);
-    for (int i = GetWindowTextLengthW(edit.found) + 8; i > 0; --i) PostMessageW(edit.found, WM_CHAR, VK_BACK, 1);
-    for (wchar_t ch : folder) PostMessageW(edit.found, WM_CHAR, ch, 1);
-    Sleep(300);
-    PostMessageW(edit.found, WM_KEYDOWN, VK_RETURN, 1);
+    // Below the drive root the dialog opened at ("C:\").
+    std::size_t from = 3;
+    while (from < folder.size()) {
+        std::size_t end = folder.find(L'\\', from);
+        if (end == std::wstring::npos) end = folder.size();
+        PostMessageW(tree.found, WM_KEYDOWN, VK_RIGHT, 1);
+        Sleep(400);
+        for (std::size_t i = from; i < end; ++i) PostMessageW(tree.found, WM_CHAR, folder[i], 1);
+        Sleep(400);
+        from = end + 1;
+    }
+    PostMessageW(tree.found, WM_KEYDOWN, VK_RETURN, 1);
     return true;
 }
 
 }  // namespace
 
-TEST_F(PathChoiceTest, TheShellFolderDialogTakesATypedFolder) {
+TEST_F(PathChoiceTest, TheShellFolderDialogIsAnsweredByKeys) {
     model->seams().pickFolder = nullptr;
     const std::wstring folder = dir.path() + L"\\picked";
+    ASSERT_EQ(_wcsnicmp(folder.c_str(), L"C:\\", 3), 0) << "the dialog opens at C:";
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
     openWindow();
     showCustomArea();
@@ -427,14 +439,16 @@ TEST_F(PathChoiceTest, TheShellFolderDialogTakesATypedFolder) {
     // Escape: nothing changes.
     bool answered = false;
     std::thread escape([&] { answered = answerFolderDialog(hwnd, L""); });
-    ASSERT_TRUE(clickControl(pm(), L"browsebtn"));
+    bool clicked = clickControl(pm(), L"browsebtn");
     escape.join();
+    ASSERT_TRUE(clicked);
     ASSERT_TRUE(answered);
     EXPECT_EQ(model->getInstallDir(), installDir);
 
-    std::thread typing([&] { answered = answerFolderDialog(hwnd, folder); });
-    ASSERT_TRUE(clickControl(pm(), L"browsebtn"));
-    typing.join();
+    std::thread walk([&] { answered = answerFolderDialog(hwnd, folder); });
+    clicked = clickControl(pm(), L"browsebtn");
+    walk.join();
+    ASSERT_TRUE(clicked);
     ASSERT_TRUE(answered);
     EXPECT_EQ(_wcsicmp(model->getInstallDir().c_str(), (folder + L"\\Game\\").c_str()), 0) << model->getInstallDir();
     EXPECT_EQ(textOf(pm(), L"pathedit"), model->getInstallDir());
