@@ -1,6 +1,7 @@
 // The install folder chosen on the install page: typed into "pathedit" or picked in the
 // shell's folder dialog, completed and stored, then advice towards the suggested drive
 // when the choice sits on a hard disk or on a drive short of room.
+#include <functional>
 #include <string>
 
 #include "core/QMDownloaderModel.h"
@@ -91,35 +92,33 @@ void QMDownloaderMainFrame::changePathClac(bool fromEdit, const std::wstring& ch
     // A picked folder on a hard disk while the suggestion is a solid-state drive. Typed
     // folders are taken as meant and skip this advice.
     if (!fromEdit && bestSsd && !best.empty() && !model->drives().isSSD(drive)) {
-        const auto declined = [this, chosen] {
+        // Declining checks the folder again as if typed, so the space advice may follow.
+        showAdvice(ssdAdviceText(chosen, best), best, L"download_ssd_selected", [this, chosen] {
             changePathClac(true, chosen);
             sendEvent(L"download_ssd_notSelect");
-        };
-        const msg::MsgButton ok{kOk,
-                                [this, best] {
-                                    applyInstallPath(best);
-                                    sendEvent(L"download_ssd_selected");
-                                },
-                                true};
-        msg::showChoiceEx(ok, msg::MsgButton{kNoThanks, declined, false}, m_hWnd, std::wstring(), kAdviceCaption,
-                          ssdAdviceText(chosen, best), declined);
+        });
         sendEvent(L"download_ssd_tip");
         return;
     }
     if (helper::disk::getFreeSpaceMB(drive + L"\\", model->drives()) < kAdviceSpaceMB) {
         common::writeLog("QMDownloaderMainFrame::changePathClac", __LINE__, L"left 17G %s", chosen.c_str());
         const std::wstring target = best.empty() ? old : best;
-        const auto declined = [] { sendEvent(L"download_sdNotEnough_not"); };
-        const msg::MsgButton ok{kOk,
-                                [this, target] {
-                                    applyInstallPath(target);
-                                    sendEvent(L"download_sdNotEnough_ok");
-                                },
-                                true};
-        msg::showChoiceEx(ok, msg::MsgButton{kNoThanks, declined, false}, m_hWnd, std::wstring(), kAdviceCaption,
-                          spaceAdviceText(target), declined);
+        showAdvice(spaceAdviceText(target), target, L"download_sdNotEnough_ok",
+                   [] { sendEvent(L"download_sdNotEnough_not"); });
         sendEvent(L"download_sdNotEnough_tip");
     }
+}
+
+void QMDownloaderMainFrame::showAdvice(const std::wstring& text, const std::wstring& target, const wchar_t* takenEvent,
+                                       const std::function<void()>& declined) {
+    const msg::MsgButton take{kOk,
+                              [this, target, takenEvent] {
+                                  applyInstallPath(target);
+                                  sendEvent(takenEvent);
+                              },
+                              true};
+    msg::showChoiceEx(take, msg::MsgButton{kNoThanks, declined, false}, m_hWnd, std::wstring(), kAdviceCaption, text,
+                      declined);
 }
 
 void QMDownloaderMainFrame::applyInstallPath(const std::wstring& folder) {

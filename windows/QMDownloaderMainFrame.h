@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/GameApkInfo.h"
@@ -120,6 +121,10 @@ private:
     void startPlayerAndQuit();
     void showNotice(const std::wstring& caption, const std::wstring& text);
     void startInstallTimer();
+    // A disk advice box: "好的" switches to target and sends takenEvent; "不，谢谢" and
+    // closing the box run declined.
+    void showAdvice(const std::wstring& text, const std::wstring& target, const wchar_t* takenEvent,
+                    const std::function<void()>& declined);
     void handleDownloadEnd(LPARAM lParam);
 
     ui::CControlUI* control(const wchar_t* name) const;
