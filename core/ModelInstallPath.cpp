@@ -23,8 +23,8 @@ std::wstring readGameValue(const wchar_t* name) {
 
 }  // namespace
 
-std::wstring QMDownloaderModel::bestDrive(bool& ssd) const {
-    return seams_.driveProbe ? helper::disk::getBestDrive(ssd, *seams_.driveProbe) : helper::disk::getBestDrive(ssd);
+helper::disk::DriveProbe& QMDownloaderModel::drives() const {
+    return seams_.driveProbe != nullptr ? *seams_.driveProbe : helper::disk::systemProbe();
 }
 
 void QMDownloaderModel::readInstalledVersion() { installedVersion_ = readGameValue(L"Version"); }
@@ -37,11 +37,11 @@ void QMDownloaderModel::_calcInstallPath() {
     bool ssd = false;
     if (!installDir_.empty()) {
         if (utility::ufile::isExist(installDir_ + L"\\vms\\")) existingData_ = true;
-        suggestedInstallDir_ = bestDrive(ssd);
+        suggestedInstallDir_ = helper::disk::getBestDrive(ssd, drives());
         suggestedDriveIsSsd_ = ssd;
         return;
     }
-    installDir_ = bestDrive(ssd) + ProductConfig::kDefaultInstallSubFolder;
+    installDir_ = helper::disk::getBestDrive(ssd, drives()) + ProductConfig::kDefaultInstallSubFolder;
     suggestedDriveIsSsd_ = ssd;
     common::writeLog("QMDownloaderModel::_calcInstallPath", __LINE__, L"get install path from MaxFreeSpace: %s",
                      installDir_.c_str());

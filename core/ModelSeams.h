@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 namespace helper {
@@ -20,4 +21,8 @@ struct ModelSeams {
     helper::disk::DriveProbe* driveProbe = nullptr;
     // How long the full installer may run before the installation goes on without it.
     DWORD installWaitMs = 180000;
+    // Sees every analytics event (name, label) the hook takes; empty: nobody looks.
+    std::function<void(const std::wstring& event, const std::wstring& label)> analyticsSeen;
+    // What the folder dialog hands back (empty text: cancelled); empty: the shell's dialog.
+    std::function<std::wstring()> pickFolder;
 };

@@ -119,6 +119,7 @@ void QMDownloaderModel::setInstallDir(const std::wstring& folder) {
 
 void QMDownloaderModel::sendAnalyticsEvent(const std::wstring& event, const std::wstring& label) {
     if (analyticsDisabled_) return;
+    if (seams_.analyticsSeen) seams_.analyticsSeen(event, label);
     // No transport: the category, action and label are taken and nothing is sent or stored.
     (void)event;
     (void)label;

@@ -218,6 +218,8 @@ public:
 
     // Test-only: the places where tests replace the machine (see ModelSeams.h).
     ModelSeams& seams() { return seams_; }
+    // The drives the folder questions ask: the system's, or the ones a test recorded.
+    helper::disk::DriveProbe& drives() const;
 
 private:
     ModelSeams seams_;
@@ -231,7 +233,6 @@ private:
     void parseLaunchName(const std::wstring& exePath);
     void parseCommandLine(const wchar_t* commandLine);
     std::wstring appDataDir() const;
-    std::wstring bestDrive(bool& ssd) const;
 };
 
 // The alternative ".curl" download next to the installer path is big enough to use.

@@ -109,9 +109,9 @@ bool isSSD(const std::wstring& drive) {
     return false;
 }
 
-double getFreeSpaceMB(const std::wstring& path) {
+double getFreeSpaceMB(const std::wstring& path, DriveProbe& probe) {
     unsigned long long bytes = 0;
-    if (!systemProbe().freeBytes(path.substr(0, 3), bytes)) return 0;
+    if (!probe.freeBytes(path.substr(0, 3), bytes)) return 0;
     return static_cast<double>(bytes) / kBytesPerMB;
 }
 

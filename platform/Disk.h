@@ -33,7 +33,8 @@ constexpr double kSsdFactor = 1000.0;
 
 [[nodiscard]] bool getFixedDrives(std::vector<std::wstring>& roots);
 bool isSSD(const std::wstring& drive);
-double getFreeSpaceMB(const std::wstring& path);
+// Free MiB of the drive of path (its first three characters); 0 when unknown.
+double getFreeSpaceMB(const std::wstring& path, DriveProbe& probe = systemProbe());
 double getUsableFreeSpaceMB(const std::wstring& root, DriveProbe& probe = systemProbe());
 // 0 for a drive without free-space figures or with a file system other than
 // FAT32/NTFS (ssd is then left as it was); free MiB otherwise, times 1000 for a

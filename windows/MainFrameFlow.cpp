@@ -27,17 +27,6 @@ constexpr double kSpaceNeededMB = 8192;
 constexpr UINT kTipsIntervalMs = 5000;
 constexpr const wchar_t* kInstallOverText = L"覆盖安装";
 
-helper::disk::DriveProbe& driveProbe() {
-    QMDownloaderModel* model = QMDownloaderModel::instance();
-    return model->seams().driveProbe != nullptr ? *model->seams().driveProbe : helper::disk::systemProbe();
-}
-
-double freeSpaceMB(const std::wstring& folder) {
-    unsigned long long bytes = 0;
-    if (!driveProbe().freeBytes(folder.substr(0, 3), bytes)) return 0;
-    return static_cast<double>(bytes) / helper::disk::kBytesPerMB;
-}
-
 bool isSelected(ui::CControlUI* option) {
     auto* o = dynamic_cast<ui::COptionUI*>(option);
     return o != nullptr && o->IsSelected();
@@ -82,7 +71,7 @@ void QMDownloaderMainFrame::updateInstallPage() {
     QMDownloaderModel* model = QMDownloaderModel::instance();
     setText(L"installnowbtn", model->existingData_ ? kInstallOverText : mainframe::uiText(L"Button_install_fast"));
     const std::wstring folder = model->getInstallDir();
-    const bool valid = helper::disk::isValidPath(folder, driveProbe());
+    const bool valid = helper::disk::isValidPath(folder, model->drives());
     if (ui::CControlUI* edit = control(L"pathedit")) {
         if (edit->GetText().ToStdString() != folder) edit->SetText(folder.c_str());
     }
@@ -104,14 +93,15 @@ bool QMDownloaderMainFrame::checkBeforeInstall() {
         showNotice(caption, mainframe::uiText(L"MsgBox_accept_protocol"));
         return false;
     }
-    const std::wstring folder = QMDownloaderModel::instance()->getInstallDir();
-    if (!helper::disk::isValidPath(folder, driveProbe())) {
+    QMDownloaderModel* model = QMDownloaderModel::instance();
+    const std::wstring folder = model->getInstallDir();
+    if (!helper::disk::isValidPath(folder, model->drives())) {
         showNotice(caption, mainframe::uiText(L"MsgBox_error_path"));
         return false;
     }
     // Installing over an existing emulator needs no room of its own.
     if (utility::ufile::isExist(folder + L"qmplayer.exe")) return true;
-    if (freeSpaceMB(folder) < kSpaceNeededMB) {
+    if (helper::disk::getFreeSpaceMB(folder, model->drives()) < kSpaceNeededMB) {
         showNotice(caption, mainframe::uiText(L"MsgBox_disk_notEnough"));
         return false;
     }

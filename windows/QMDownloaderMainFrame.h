@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/GameApkInfo.h"
@@ -65,9 +66,16 @@ public:
     void show32BitNotice();
     void on32BitNoticeClosed();
 
-    // ---- folder choice and game step (filled in by their own files) ----
+    // ---- folder choice (PathChoice.cpp) ----
+    // A folder typed (fromEdit) or picked: stored completed, then the disk advice.
     void changePathClac(bool fromEdit, const std::wstring& folder);
+    // Stores the folder completed and tidied and shows it on the install page.
+    void applyInstallPath(const std::wstring& folder);
+    // "browsebtn": the folder dialog, after a warning when that leaves an earlier installation.
     void onBrowseClicked();
+    void browseInstallFolder();
+
+    // ---- game step (filled in by its own file) ----
     void startGameStep(const GameApkInfo& first);
     bool onDownloadProgress(const char* data, int length, std::int64_t received, std::int64_t total) override;
 
@@ -113,6 +121,10 @@ private:
     void startPlayerAndQuit();
     void showNotice(const std::wstring& caption, const std::wstring& text);
     void startInstallTimer();
+    // A disk advice box: "好的" switches to target and sends takenEvent; "不，谢谢" and
+    // closing the box run declined.
+    void showAdvice(const std::wstring& text, const std::wstring& target, const wchar_t* takenEvent,
+                    const std::function<void()>& declined);
     void handleDownloadEnd(LPARAM lParam);
 
     ui::CControlUI* control(const wchar_t* name) const;
