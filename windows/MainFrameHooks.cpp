@@ -1,5 +1,5 @@
-// The folder choice and the game step in their simplest form: a typed folder is
-// stored as it stands, browsing does nothing yet, and the game step only shows its page.
+// The folder choice in its simplest form: a typed folder is stored as it stands, and
+// browsing does nothing yet.
 #include "core/QMDownloaderModel.h"
 #include "windows/MainFrameTexts.h"
 #include "windows/QMDownloaderMainFrame.h"
@@ -13,10 +13,3 @@ void QMDownloaderMainFrame::changePathClac(bool, const std::wstring& folder) {
 
 void QMDownloaderMainFrame::onBrowseClicked() {}
 
-void QMDownloaderMainFrame::startGameStep(const GameApkInfo& first) {
-    selectPage(PageGame, true);
-    setText(L"apkinstallprogresslabel", mainframe::uiText(L"progress_downloading_label") + L" " + first.name);
-    currentGameName_ = first.name;
-}
-
-bool QMDownloaderMainFrame::onDownloadProgress(const char*, int, std::int64_t, std::int64_t) { return true; }

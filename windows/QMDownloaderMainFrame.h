@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/GameApkInfo.h"
@@ -18,6 +19,7 @@ namespace ui {
 class CControlUI;
 }
 class ZKTo32PlayerFrame;
+class GameStep;
 
 enum MainPage {
     PageInstall = 0,
@@ -65,11 +67,21 @@ public:
     void show32BitNotice();
     void on32BitNoticeClosed();
 
-    // ---- folder choice and game step (filled in by their own files) ----
+    // ---- folder choice (filled in by its own file) ----
     void changePathClac(bool fromEdit, const std::wstring& folder);
     void onBrowseClicked();
+
+    // ---- game step (GameStep.cpp, GameStepProgress.cpp) ----
     void startGameStep(const GameApkInfo& first);
+    // The game worker's download progress (on its thread): at most one report a second,
+    // and the last one always.
     bool onDownloadProgress(const char* data, int length, std::int64_t received, std::int64_t total) override;
+    // Main-thread tasks the game worker posts.
+    void nextGamePackage(int count);
+    void showApkDownloadProgress(std::int64_t received, std::int64_t total);
+    void showApkBar(int percent);
+    void showApkInstalling();
+    void launchGame(const std::wstring& package);
 
     int currentPage() const { return currentPage_; }
     ui::CWindowManagerUI& manager() { return m_pm; }
@@ -129,12 +141,13 @@ private:
     bool installClicked_ = false;
     bool done_ = false;
     bool failed_ = false;
-    // The game step's worker and download client (GameStep.cpp).
+    // The game step's worker and what it shares with the window (GameStep.cpp).
     utility::WorkerThread gameWorker_;
-    utility::CHttpClient gameClient_;
+    std::shared_ptr<GameStep> gameStep_;
     const void* dispatcherKey_ = this;
-    DWORD lastSinkReport_ = 0;
+    ULONGLONG lastSinkReport_ = 0;  // game worker's thread only
     int currentGameIndex_ = 0;
+    int gameCount_ = 0;
     UINT_PTR gameTimerId_ = 0;
     std::wstring currentGameName_;
 };
