@@ -138,8 +138,8 @@ TEST_F(GameStepTest, OnePackageIsFetchedInstalledAndTheGameStarted) {
             titleSeen = true;
             const std::wstring figures = textOf(pm(), L"apkfilenamelabel");
             figuresSeen = figuresSeen || figures.find(L" / 2M") != std::wstring::npos;
-        } else if (label.find(uiText(L"progress_downloading_label2")) == 0) {
-            otherTitle = true;
+        } else if (label.rfind(title, 0) == 0) {
+            otherTitle = true;  // the title with something after it
         }
     }));
     EXPECT_TRUE(titleSeen);
