@@ -245,14 +245,15 @@ TEST_F(GameStepTest, EntriesUnfitForAPathOrACommandLineAreSkipped) {
 }
 
 TEST_F(GameStepTest, ClosingTheWindowMidDownloadEndsTheStep) {
-    testbed::rule(R"({"path":"/apk/velmarok.xapk","rate":262144})");
-    model->gamePackages_ = {game(L"Velmarok", "/apk/velmarok.xapk", L"com.orbx.velm.gw", L"1280x720", true)};
+    // About three seconds of download: a step that went on would have installed by the end.
+    testbed::rule(R"({"path":"/gen/400000","rate":131072})");
+    model->gamePackages_ = {game(L"Velmarok", "/gen/400000", L"com.orbx.velm.gw", L"1280x720", true)};
     openWindow();
     model->installFinishedCallback(true);
     ASSERT_TRUE(pumpUntil([&] { return !textOf(pm(), L"apkfilenamelabel").empty(); }, 60000));
     closeWindow();
     // The worker outlives the window: it must neither touch it nor go on with the step.
-    pump(3000);
+    pump(8000);
     EXPECT_TRUE(journal().empty());
     EXPECT_FALSE(utility::ufile::isExist(installDir + L"Velmarok.xapk"));
 }
