@@ -14,6 +14,7 @@
 #include "ui/Control.h"
 #include "ui/Label.h"
 #include "ui/StringTable.h"
+#include "windows/GameStep.h"
 #include "windows/MainFrameTexts.h"
 #include "windows/ZKTo32PlayerFrame.h"
 
@@ -144,6 +145,8 @@ LRESULT QMDownloaderMainFrame::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lP
 }
 
 LRESULT QMDownloaderMainFrame::OnDestroy(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {
+    // First of all: the game worker posts nothing more, so the cancel below drops all.
+    if (gameStep_ != nullptr) gameStep_->detach();
     if (gameTimerId_ != 0) {
         ::KillTimer(m_hWnd, gameTimerId_);
         gameTimerId_ = 0;
@@ -163,7 +166,6 @@ LRESULT QMDownloaderMainFrame::OnDestroy(UINT uMsg, WPARAM wParam, LPARAM lParam
     model->backgroundReadyCallback = nullptr;
     QMDownloaderModel::uninit();
     utility::cancelMainThreadTasks(dispatcherKey_);
-    gameClient_.cancel();
     return ui::WindowImplBase::OnDestroy(uMsg, wParam, lParam, bHandled);
 }
 

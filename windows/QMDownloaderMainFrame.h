@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "core/GameApkInfo.h"
@@ -19,6 +20,7 @@ namespace ui {
 class CControlUI;
 }
 class ZKTo32PlayerFrame;
+class GameStep;
 
 enum MainPage {
     PageInstall = 0,
@@ -75,9 +77,17 @@ public:
     void onBrowseClicked();
     void browseInstallFolder();
 
-    // ---- game step (filled in by its own file) ----
+    // ---- game step (GameStep.cpp, GameStepProgress.cpp) ----
     void startGameStep(const GameApkInfo& first);
+    // The game worker's download progress (on its thread): at most one report a second,
+    // and the last one always.
     bool onDownloadProgress(const char* data, int length, std::int64_t received, std::int64_t total) override;
+    // Main-thread tasks the game worker posts.
+    void nextGamePackage(int count);
+    void showApkDownloadProgress(std::int64_t received, std::int64_t total);
+    void showApkBar(int percent);
+    void showApkInstalling();
+    void launchGame(const std::wstring& package);
 
     int currentPage() const { return currentPage_; }
     ui::CWindowManagerUI& manager() { return m_pm; }
@@ -141,12 +151,13 @@ private:
     bool installClicked_ = false;
     bool done_ = false;
     bool failed_ = false;
-    // The game step's worker and download client (GameStep.cpp).
+    // The game step's worker and what it shares with the window (GameStep.cpp).
     utility::WorkerThread gameWorker_;
-    utility::CHttpClient gameClient_;
+    std::shared_ptr<GameStep> gameStep_;
     const void* dispatcherKey_ = this;
-    DWORD lastSinkReport_ = 0;
+    ULONGLONG lastSinkReport_ = 0;  // game worker's thread only
     int currentGameIndex_ = 0;
+    int gameCount_ = 0;
     UINT_PTR gameTimerId_ = 0;
     std::wstring currentGameName_;
 };

@@ -1,0 +1,209 @@
+// The game step: page 3 on the main thread, and the worker that fetches, installs and
+// starts the game.
+#include "windows/GameStep.h"
+
+#include <memory>
+#include <utility>
+
+#include "core/QMDownloaderModel.h"
+#include "core/SafeValues.h"
+#include "net/PatientDownload.h"
+#include "net/ResumableFile.h"
+#include "net/ZKCurlDownloader.h"
+#include "platform/ComApartment.h"
+#include "platform/File.h"
+#include "platform/Log.h"
+#include "platform/MainThreadDispatcher.h"
+#include "platform/Process.h"
+#include "platform/TextCodec.h"
+#include "platform/UFile.h"
+#include "windows/MainFrameTexts.h"
+#include "windows/QMDownloaderMainFrame.h"
+
+namespace {
+
+constexpr DWORD kInstallLimitMs = 120000;
+constexpr DWORD kBeforeInstallMs = 500;
+// A libcurl download this small is taken for an error page rather than a package.
+constexpr long long kSmallestCurlPackage = 1048576;
+constexpr DWORD kMoveReplaceAllowCopy = MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED;
+
+std::wstring inFolder(const std::wstring& folder, const std::wstring& name) {
+    if (folder.empty() || folder.back() == L'\\') return folder + name;
+    return folder + L"\\" + name;
+}
+
+std::wstring consoleProgram(const std::wstring& folder) { return inFolder(folder, L"dazadavav.exe"); }
+
+void refuse(const GameApkInfo& game, const wchar_t* why) {
+    common::writeLog("GameStep::acceptedGames", __LINE__, L"game package refused, %s: name [%s] package [%s] resolution [%s]",
+                     why, game.name.c_str(), game.package.c_str(), game.resolution.c_str());
+}
+
+}  // namespace
+
+// ---- the window's side ----
+
+void QMDownloaderMainFrame::startGameStep(const GameApkInfo& first) {
+    selectPage(PageGame, true);
+    setText(L"apkinstallprogresslabel", mainframe::uiText(L"progress_downloading_label") + L" " + first.name);
+    currentGameName_ = first.name;
+    if (gameStep_ != nullptr) {
+        common::writeLog("QMDownloaderMainFrame::startGameStep", __LINE__, L"game step already started");
+        return;
+    }
+    currentGameIndex_ = 0;
+    gameCount_ = 0;
+    QMDownloaderModel* model = QMDownloaderModel::instance();
+    gameStep_ = std::make_shared<GameStep>(this, dispatcherKey_, model->getInstallDir(), model->gamePackages_);
+    // The task holds the step too: a window that closes meanwhile leaves it to the worker.
+    std::shared_ptr<GameStep> step = gameStep_;
+    Runable* task = makeFunctionRunable([step] { step->_threadDownloadApk(); });
+    if (!gameWorker_.start(task)) {
+        task->release();
+        common::writeLog("QMDownloaderMainFrame::startGameStep", __LINE__, L"game worker not started");
+    }
+}
+
+// ---- the worker ----
+
+GameStep::GameStep(QMDownloaderMainFrame* frame, const void* dispatcherKey, std::wstring installDir,
+                   std::vector<GameApkInfo> games)
+    : frame_(frame), dispatcherKey_(dispatcherKey), installDir_(std::move(installDir)), games_(std::move(games)) {}
+
+std::vector<GameApkInfo> GameStep::acceptedGames(const std::vector<GameApkInfo>& games) {
+    std::vector<GameApkInfo> accepted;
+    for (const GameApkInfo& game : games) {
+        if (!game.package.empty() && !safe::isAndroidPackage(game.package)) {
+            refuse(game, L"not a package name");
+            continue;
+        }
+        if (!game.resolution.empty() && !safe::isResolution(game.resolution)) {
+            refuse(game, L"not a resolution");
+            continue;
+        }
+        std::wstring file = safe::toFileName(game.name);
+        if (file.empty() && safe::isFileName(game.package)) file = game.package;
+        if (file.empty()) {
+            refuse(game, L"no file name");
+            continue;
+        }
+        accepted.push_back(game);
+        accepted.back().name = file;
+    }
+    return accepted;
+}
+
+std::wstring GameStep::packageFile(const std::wstring& folder, const GameApkInfo& game) {
+    return inFolder(folder, game.name + (game.xapk ? L".xapk" : L".apk"));
+}
+
+void GameStep::setResolution(const std::wstring& folder, const std::wstring& resolution) {
+    if (resolution.empty()) return;
+    (void)utility::process::execute(consoleProgram(folder), L"modify --index 0 --resolution " + resolution, false,
+                                    INFINITE);
+}
+
+void GameStep::_threadDownloadApk() {
+    const std::vector<GameApkInfo> games = acceptedGames(games_);
+    const int count = static_cast<int>(games.size());
+    std::wstring resolution;
+    for (const GameApkInfo& game : games) {
+        if (!post([count](QMDownloaderMainFrame& frame) { frame.nextGamePackage(count); })) return;
+        if (!game.resolution.empty()) resolution = game.resolution;
+        fetch(game, packageFile(installDir_, game));
+    }
+    if (!attached()) return;
+    if (!resolution.empty()) {
+        common::writeLog("GameStep::_threadDownloadApk", __LINE__, L"setup resolution %s", resolution.c_str());
+        setResolution(installDir_, resolution);
+    }
+    if (!post([](QMDownloaderMainFrame& frame) { frame.showApkInstalling(); })) return;
+    Sleep(kBeforeInstallMs);
+    std::wstring lastPackage;
+    for (const GameApkInfo& game : games) {
+        if (!attached()) return;
+        // The result is not examined: a package that failed to download or install
+        // does not hold up the others or the start of the emulator.
+        (void)utility::process::execute(consoleProgram(installDir_),
+                                        L"installapk --index 0 --filename \"" + packageFile(installDir_, game) +
+                                            L"\" --wait --hide",
+                                        false, kInstallLimitMs);
+        lastPackage = game.package;
+    }
+    {
+        // The shortcut is a shell object: it needs COM on this thread. The model stays
+        // alive meanwhile, since the window's close waits for the lock.
+        const utility::ComApartment com;
+        if (!whileAttached([] { QMDownloaderModel::instance()->createApkShortCut(); })) return;
+    }
+    post([lastPackage](QMDownloaderMainFrame& frame) { frame.launchGame(lastPackage); });
+}
+
+void GameStep::fetch(const GameApkInfo& game, const std::wstring& path) {
+    const std::wstring tmp = path + L".tmp";
+    // Bytes an earlier run kept with their resume record are continued; anything else
+    // there starts afresh.
+    utility::ResumableFile::keepOnlyIfResumable(tmp);
+    bool fetched = utility::patientDownload(client_, game.downloadUrl, tmp, this).ok();
+    if (!fetched && attached()) fetched = utility::patientDownload(client_, game.downloadUrl, tmp, this).ok();
+    if (fetched) {
+        if (!utility::ufile::moveFile(tmp, path, kMoveReplaceAllowCopy)) {
+            common::writeLog("GameStep::fetch", __LINE__, L"apk not moved %d", static_cast<int>(GetLastError()));
+        }
+        return;
+    }
+    if (!attached()) return;
+    common::writeLog("GameStep::fetch", __LINE__, L"download apk by zkcurl");
+    const ZKCurlDownloader::ProgressFunction progress = [this](int percent, double, double) {
+        post([percent](QMDownloaderMainFrame& frame) { frame.showApkBar(percent); });
+    };
+    const auto pause = [this](DWORD ms) { return client_.pause(ms); };
+    if (!utility::patientCurlDownload(tmp, codec::toAnsi(game.downloadUrl), progress, pause).ok()) {
+        // Kept only when a later run can continue it.
+        utility::ResumableFile::keepOnlyIfResumable(tmp);
+        return;
+    }
+    const long long size = utility::ufile::File::sizeOf(tmp);
+    if (size < kSmallestCurlPackage) {
+        common::writeLog("GameStep::fetch", __LINE__, L"apk by zkcurl too small (%d bytes), kept as tmp",
+                         static_cast<int>(size));
+        return;
+    }
+    if (!utility::ufile::moveFile(tmp, path, kMoveReplaceAllowCopy)) {
+        common::writeLog("GameStep::fetch", __LINE__, L"apk not moved %d", static_cast<int>(GetLastError()));
+    }
+}
+
+void GameStep::detach() {
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        frame_ = nullptr;
+    }
+    client_.cancel();
+}
+
+bool GameStep::onDownloadProgress(const char* data, int length, std::int64_t received, std::int64_t total) {
+    std::lock_guard<std::mutex> hold(lock_);
+    return frame_ != nullptr && frame_->onDownloadProgress(data, length, received, total);
+}
+
+bool GameStep::post(std::function<void(QMDownloaderMainFrame&)> task) {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (frame_ == nullptr) return false;
+    QMDownloaderMainFrame* frame = frame_;
+    return utility::postToMainThread(dispatcherKey_,
+                                     makeFunctionRunable([frame, run = std::move(task)] { run(*frame); }));
+}
+
+bool GameStep::attached() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return frame_ != nullptr;
+}
+
+bool GameStep::whileAttached(const std::function<void()>& work) {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (frame_ == nullptr) return false;
+    work();
+    return true;
+}

@@ -1,0 +1,67 @@
+// The game step's worker: downloads every game package of the list, sets the emulator's
+// screen resolution, installs the packages through the emulator's console program,
+// creates the desktop shortcut and has the window start the emulator with the game.
+//
+// The window may close at any moment while the worker runs, and it does not wait for
+// it. So the worker reaches the window only through this object, under the lock that
+// the window's close (detach) takes too: once detached, nothing more is posted, the
+// transfer is cancelled and the worker ends at its next step. Window and worker share
+// the object, whichever ends last frees it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/GameApkInfo.h"
+#include "net/CHttpClient.h"
+
+class QMDownloaderMainFrame;
+
+class GameStep final : public utility::IHttpDownloadSink {
+public:
+    // installDir and games are copies taken on the main thread; tasks for the window are
+    // posted under dispatcherKey.
+    GameStep(QMDownloaderMainFrame* frame, const void* dispatcherKey, std::wstring installDir,
+             std::vector<GameApkInfo> games);
+    GameStep(const GameStep&) = delete;
+    GameStep& operator=(const GameStep&) = delete;
+
+    // Worker thread: the whole step, ending in the window's launchGame.
+    void _threadDownloadApk();
+
+    // Main thread, when the window goes: no further task is posted for it and the running
+    // transfer ends.
+    void detach();
+
+    // Download progress of the web client, handed to the window's sink while it lives; a
+    // window that is gone stops the transfer.
+    bool onDownloadProgress(const char* data, int length, std::int64_t received, std::int64_t total) override;
+
+    // The entries fit to reach a path or a command line: the name made a safe file name
+    // (the package stands in for an empty one), the package empty or an Android package,
+    // the resolution empty or a resolution. Refused entries are logged and left out.
+    static std::vector<GameApkInfo> acceptedGames(const std::vector<GameApkInfo>& games);
+    // folder, "\" unless it ends with one, the entry's name, ".xapk" or ".apk".
+    static std::wstring packageFile(const std::wstring& folder, const GameApkInfo& game);
+    // The console program sets the emulator's screen resolution; nothing for an empty one.
+    static void setResolution(const std::wstring& folder, const std::wstring& resolution);
+
+private:
+    // Fetches the entry into path + ".tmp" and moves it to path once complete.
+    void fetch(const GameApkInfo& game, const std::wstring& path);
+    // Runs the task on the main thread with the window; false when the window is gone.
+    bool post(std::function<void(QMDownloaderMainFrame&)> task);
+    bool attached();
+    // Runs work on this thread while the window cannot go; false when it is gone.
+    bool whileAttached(const std::function<void()>& work);
+
+    std::mutex lock_;
+    QMDownloaderMainFrame* frame_;  // under lock_; null once detached
+    const void* dispatcherKey_;
+    const std::wstring installDir_;
+    const std::vector<GameApkInfo> games_;
+    utility::CHttpClient client_;
+};
