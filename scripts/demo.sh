@@ -37,7 +37,7 @@ if [ -n "${VELMAROK_HOST_X11:-}" ]; then
 fi
 echo "== the installer itself under its launch name, against the local test service"
 set +e
-python3 tests/e2e/installer_road.py "$testdir" install --work "$demo/run" --shots "$demo" "${mode[@]}"
+python3 tests/e2e/installer_road.py "$testdir" install --scenario gamestep --work "$demo/run" --shots "$demo" "${mode[@]}"
 status=$?
 set -e
 rc=$(cat "$demo/run/exit-code" 2>/dev/null || echo "none")

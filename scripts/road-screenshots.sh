@@ -21,7 +21,7 @@ status=0
 for lang in zh_CN en_US; do
   for road in install cancel failed; do
     echo "== $road road, $lang"
-    python3 tests/e2e/installer_road.py "$build" "$road" --language "$lang" --shots "$out" --narrate || status=1
+    python3 tests/e2e/installer_road.py "$build" "$road" --scenario gamestep --language "$lang" --shots "$out" --narrate || status=1
   done
 done
 shots=("$out"/*-zh_CN.png "$out"/*-en_US.png)

@@ -212,7 +212,10 @@ class Road:
         subprocess.run([os.path.join(ROOT, "scripts", "wine-run"), "--prepare"], check=True,
                        stdout=subprocess.DEVNULL)
         self.prefix = Prefix()
-        self.testbed = Testbed(self.build, self.work, os.path.join(ROOT, "testbed", "scenarios", self.args.scenario))
+        self.testbed = Testbed(self.build, self.work, os.path.join(ROOT, "testbed", "scenarios", "default"))
+        answer = self.scenario.configuration_answer("https://127.0.0.1:%d" % self.testbed.port)
+        if answer is not None:
+            self.testbed.rule("/dud/properties", status=200, body=answer)
         # No installer from an earlier run may stand in for the download.
         if os.path.exists(self.prefix.cache_file):
             os.remove(self.prefix.cache_file)
@@ -330,6 +333,8 @@ def road_install(road):
         # Slow enough to see the figures and the speed move.
         for path in INSTALLER_PATHS:
             road.testbed.rule(path, rate=48 * 1024)
+        if road.scenario.game_package:
+            road.testbed.rule(road.scenario.game_package, rate=192 * 1024)
     road.click("installnowbtn")
     road.wait_log("the install button's work", "downoad player cache")
     road.say("page shown: progress (download started)")
@@ -340,6 +345,13 @@ def road_install(road):
     road.wait_log("the installer to run", "install player param", limit=300)
     road.say("page shown: progress (installing)")
     road.shoot("p2-installing")
+    if road.scenario.game_package:
+        poll("the game package download",
+             lambda: any(r["path"] == road.scenario.game_package for r in road.testbed.journal()), 120)
+        road.say("page shown: game package (download started)")
+        if road.args.shots:
+            time.sleep(3)  # the page's figures are reported once a second
+            road.shoot("p3-game-downloading")
     code = road.finish()
     check(code == 0, "exit code %d" % code)
     road.scenario.check_install(road)

@@ -1,21 +1,43 @@
-"""What the installer must have done at the end of the install road, per test-service
-scenario (testbed/scenarios/NAME). A scenario with more game packages adds its console
-program lines and package files here."""
+"""What the installer must have done at the end of the install road, per scenario: the
+test service's files (testbed/scenarios/default), a configuration answer changed for the
+scenario, and what the road then checks."""
 import glob
+import json
 import os
 import re
 
 from road_checks import INSTALLER_PATHS, check, poll, winpath
 
+HERE = os.path.dirname(os.path.abspath(__file__))
+
 
 class Scenario:
-    def __init__(self, hand_over, standin_lines, files, events, log_lines, shortcuts):
+    def __init__(self, hand_over, standin_lines, files, events, log_lines, shortcuts, configuration=None,
+                 game_package=None):
         self.hand_over = hand_over            # qmplayer.exe's argument text at the end
         self.standin_lines = standin_lines    # regular expressions of program and arguments, in order
         self.files = files                    # relative to the install folder
         self.events = events                  # collection events, each at least once
         self.log_lines = log_lines            # texts the log shows, in this order
         self.shortcuts = shortcuts            # on the prefix's desktop
+        # Members of the configuration answer's "data" that this scenario changes (None
+        # removes one); the service answers with the changed text.
+        self.configuration = configuration or {}
+        self.game_package = game_package      # the service path the game step fetches, if any
+
+    def configuration_answer(self, base):
+        """The changed configuration answer, or None when the scenario keeps the service's."""
+        if not self.configuration:
+            return None
+        path = os.path.join(os.path.dirname(os.path.dirname(HERE)), "testbed", "scenarios", "default", "dud",
+                            "properties")
+        answer = json.loads(open(path, encoding="utf-8").read().replace("{{BASE}}", base))
+        for name, value in self.configuration.items():
+            if value is None:
+                answer["data"].pop(name, None)
+            else:
+                answer["data"][name] = value
+        return json.dumps(answer, ensure_ascii=False)
 
     def check_install(self, road):
         journal = road.testbed.journal()
@@ -86,5 +108,25 @@ SCENARIOS = {
         log_lines=["start run", "uiInit end", "player, create main window...", "downoad player cache 1",
                    "install player param", "runPlayer"],
         shortcuts=[],  # made by the game step, which a game id hands to the emulator
+    ),
+    # The same game without a game id: the installer fetches the package itself, sets the
+    # resolution, installs it through the console program, makes the desktop shortcut and
+    # starts the emulator with the package.
+    "gamestep": Scenario(
+        configuration={"gameid": None},
+        game_package="/apk/velmarok.apk",
+        hand_over="package=com.orbx.velm.gw",
+        standin_lines=[
+            (r"zkinst_.+\.exe", r'-silence -downloader -openid=402764 -path="{FOLDER}\\?"'),
+            (r"dazadavav\.exe", r"modify --index 0 --resolution 1920x1080"),
+            (r"dazadavav\.exe", r'installapk --index 0 --filename "{FOLDER}\\Velmarok\.apk" --wait --hide'
+             r"\tsize=2097152\tsha256=[0-9a-f]{64}"),  # the whole package was there to install
+            (r"qmplayer\.exe", r"package=com\.orbx\.velm\.gw"),
+        ],
+        files=["zkinst_*.exe", "qmplayer.exe", "dazadavav.exe", "data/data.ini", "Velmarok.apk"],
+        events=["start_download", "start_install", "complete_install", "call_dud"],
+        log_lines=["start run", "uiInit end", "player, create main window...", "downoad player cache 1",
+                   "install player param", "setup resolution 1920x1080", "start create shortcut", "runPlayer"],
+        shortcuts=["Velmarok.lnk"],
     ),
 }
