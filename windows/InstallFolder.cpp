@@ -57,6 +57,9 @@ std::wstring completeInstallPath(const std::wstring& folder, helper::disk::Drive
     if (!endsWith(q, L"\\")) q += L'\\';
     if (::PathIsRootW(q.c_str())) {
         q += ProductConfig::kDefaultInstallSubFolder;
+    } else if (endsWith(lowered(q), lowered(std::wstring(ProductConfig::kDefaultInstallSubFolder) + L"\\"))) {
+        // Already our own folder: on a first run the suggested folder is one, and "好的" in
+        // the advice must store the folder it named, not a "Game" folder below it.
     } else if (endsWith(lowered(q), kBrandFolder)) {
         q += ProductConfig::kGameFolderWord;
     } else if (!namesProductFolder(q)) {

@@ -83,6 +83,8 @@ TEST(InstallFolderText, CompletionAddsTheGameFolderAndTidiesValidFolders) {
     const Case cases[] = {
         {L"D:\\", L"D:\\velmarok\\game\\"},
         {L"D:", L"D:\\velmarok\\game\\"},
+        {L"E:\\velmarok\\game", L"E:\\velmarok\\game\\"},  // a first run's suggested folder
+        {L"E:\\Velmarok\\Game\\", L"E:\\Velmarok\\Game\\"},
         {L"D:\\Games", L"D:\\Games\\"},  // "Game" at position 3
         {L"D:\\Apps", L"D:\\Apps\\Game\\"},
         {L"D:\\Apps\\", L"D:\\Apps\\Game\\"},
