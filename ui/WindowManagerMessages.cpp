@@ -6,9 +6,12 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <cwchar>
 
 #include "platform/Log.h"
+#include "platform/OwnedHandle.h"
 #include "ui/Control.h"
 #include "ui/RenderHelper.h"
 #include "ui/WindowManager.h"
@@ -35,6 +38,19 @@ bool removeItem(std::vector<T*>& list, T* item) {
     if (it == list.end()) return false;
     list.erase(it);
     return true;
+}
+
+// The first frame of the process has reached the screen. A launch benchmark that started
+// this process waits on an event of this name to time the start-up from outside, alike
+// for every program it starts; without one, this is a single failed lookup per process.
+void announceFirstFrame() {
+    static bool announced = false;
+    if (announced) return;
+    announced = true;
+    wchar_t name[64];
+    std::swprintf(name, 64, L"Local\\VelmarokFirstFrame.%lu", ::GetCurrentProcessId());
+    utility::OwnedHandle event(::OpenEventW(EVENT_MODIFY_STATE, FALSE, name));
+    if (event) ::SetEvent(event.get());
 }
 
 // Clamps r to the bitmap and answers false when nothing is left.
@@ -534,6 +550,7 @@ bool CWindowManagerUI::OnPaintMessage(HDC printDc, UINT printFlags) {
     ::EndPaint(m_hWndPaint, &ps);
     m_msg.painting = false;
     m_win.layeredChanged = false;
+    if (buffered || !m_win.layered) announceFirstFrame();
     if (m_tree.updateNeeded) Invalidate();
     return true;
 }
