@@ -99,7 +99,12 @@ bool launch(const std::wstring& exe, Launched& out) {
         return false;
     }
     out.frameMs = nowMs() - out.startMs;
-    say("pid %lu\nframe_ms %.1f\n", out.info.dwProcessId, out.frameMs);
+    // Local wall-clock times of the start and the frame, to read beside the program's log.
+    SYSTEMTIME now;
+    ::GetLocalTime(&now);
+    const int frameClockMs = ((now.wHour * 60 + now.wMinute) * 60 + now.wSecond) * 1000 + now.wMilliseconds;
+    say("pid %lu\nframe_ms %.1f\nclock_ms started %.0f frame %d\n", out.info.dwProcessId, out.frameMs,
+        frameClockMs - out.frameMs, frameClockMs);
     return true;
 }
 

@@ -187,7 +187,7 @@ void CWindowManagerUI::Invalidate() {
     if (m_win.layered) {
         RECT rc{};
         ::GetClientRect(m_hWndPaint, &rc);
-        ::UnionRect(&m_msg.layeredDirty, &m_msg.layeredDirty, &rc);
+        MarkLayeredDirty(rc);
     } else {
         ::InvalidateRect(m_hWndPaint, nullptr, FALSE);
     }
@@ -200,10 +200,25 @@ void CWindowManagerUI::Invalidate(RECT rc) {
     if (rc.bottom < rc.top) rc.bottom = rc.top;
     if (m_hWndPaint == nullptr) return;
     if (m_win.layered) {
-        ::UnionRect(&m_msg.layeredDirty, &m_msg.layeredDirty, &rc);
+        MarkLayeredDirty(rc);
     } else {
         ::InvalidateRect(m_hWndPaint, &rc, FALSE);
     }
+}
+
+// A layered window gets no WM_PAINT: its repaint timer presents what was invalidated.
+// The timer runs only while something waits to be presented, so an unchanging window
+// costs no wake-ups.
+void CWindowManagerUI::MarkLayeredDirty(const RECT& rc) {
+    ::UnionRect(&m_msg.layeredDirty, &m_msg.layeredDirty, &rc);
+    if (!m_msg.layeredTimer && !::IsRectEmpty(&m_msg.layeredDirty)) {
+        m_msg.layeredTimer = ::SetTimer(m_hWndPaint, UITIMER_LAYEREDPAINT, 10, nullptr) != 0;
+    }
+}
+
+void CWindowManagerUI::StopLayeredTimer() {
+    if (m_msg.layeredTimer) ::KillTimer(m_hWndPaint, UITIMER_LAYEREDPAINT);
+    m_msg.layeredTimer = false;
 }
 
 void CWindowManagerUI::SetLayered(bool layered) {
@@ -220,11 +235,10 @@ void CWindowManagerUI::SetLayered(bool layered) {
         if (updateLayeredWindowFn() == nullptr) return;
         const LONG_PTR exStyle = ::GetWindowLongPtrW(m_hWndPaint, GWL_EXSTYLE);
         ::SetWindowLongPtrW(m_hWndPaint, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
-        ::SetTimer(m_hWndPaint, UITIMER_LAYEREDPAINT, 10, nullptr);
     } else {
         const LONG_PTR exStyle = ::GetWindowLongPtrW(m_hWndPaint, GWL_EXSTYLE);
         ::SetWindowLongPtrW(m_hWndPaint, GWL_EXSTYLE, exStyle & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
-        ::KillTimer(m_hWndPaint, UITIMER_LAYEREDPAINT);
+        StopLayeredTimer();
         m_msg.layeredDirty = RECT{};
     }
     m_win.layered = layered;
@@ -332,7 +346,7 @@ bool CWindowManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, L
     }
     case WM_DESTROY:
         // Nothing paints into a dying window; its DC and timer go with it.
-        if (m_win.layered) ::KillTimer(m_hWndPaint, UITIMER_LAYEREDPAINT);
+        StopLayeredTimer();
         m_msg.offscreen.reset();
         m_msg.mask.reset();
         if (m_msg.tooltip != nullptr) {
@@ -382,6 +396,7 @@ bool CWindowManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, L
                 !::IsIconic(m_hWndPaint)) {
                 OnPaintMessage(nullptr, 0);
             }
+            if (::IsRectEmpty(&m_msg.layeredDirty)) StopLayeredTimer();
             return true;
         }
         DispatchTimer(wParam);
