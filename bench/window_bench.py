@@ -141,6 +141,8 @@ def resident_breakdown(pid):
     qemu's translated code), and the rest."""
     kinds = {}
     name = ""
+    size = 0
+    biggest_anon = (0, 0)  # (resident, mapped) of the largest anonymous mapping
     try:
         lines = open("/proc/%d/smaps" % pid).read().splitlines()
     except OSError:
@@ -149,6 +151,8 @@ def resident_breakdown(pid):
         head = line.split()
         if head and "-" in head[0] and len(head) >= 5 and all(c in "0123456789abcdef-" for c in head[0]):
             name = head[5] if len(head) > 5 else ""
+            low, high = head[0].split("-")
+            size = int(high, 16) - int(low, 16)
             continue
         if line.startswith("Rss:"):
             rss = int(line.split()[1]) * 1024
@@ -161,9 +165,12 @@ def resident_breakdown(pid):
                 kind = "unix libraries (mapped files)"
             elif name in ("", "[heap]", "[stack]") or name.startswith("[anon"):
                 kind = "anonymous (heaps, stacks, translated code)"
+                biggest_anon = max(biggest_anon, (rss, size))
             else:
                 kind = "other mapped files (fonts, locale, data)"
             kinds[kind] = kinds.get(kind, 0) + rss
+    if biggest_anon[0]:
+        kinds["  of it the largest anonymous mapping (%d MiB mapped)" % (biggest_anon[1] >> 20)] = biggest_anon[0]
     return kinds
 
 
@@ -312,9 +319,10 @@ def main():
         secs = float(download.get("ms", 0)) / 1000
         print("b) UI thread while the installer downloads %d MiB at full speed (%.1f s from the click, %.1f MiB/s;"
               " qemu user emulation):" % (BIG_DOWNLOAD >> 20, secs, (BIG_DOWNLOAD >> 20) / secs if secs else 0))
-        print("   WM_NULL round trips every 5 ms: %s answered, %s unanswered; p50 %s ms, p99 %s ms, max %s ms"
-              "   (goal: max < 16 ms)" % (stall.get("count"), stall.get("unanswered"), stall.get("p50"),
-                                          stall.get("p99"), stall.get("max")))
+        print("   WM_NULL round trips every 5 ms: %s answered, %s unanswered; p50 %s ms, p99 %s ms, p99.9 %s ms,"
+              " max %s ms, %s ms after the click   (goal: max < 16 ms)"
+              % (stall.get("count"), stall.get("unanswered"), stall.get("p50"), stall.get("p99"), stall.get("p999"),
+                 stall.get("max"), stall.get("max_at")))
     finally:
         service.stop()
         prefix.forget()

@@ -183,6 +183,8 @@ struct Sampling {
     HANDLE process = nullptr;
     std::atomic<bool> stop{false};
     std::vector<double> roundTrips;  // ms, one per WM_NULL answered
+    double started = 0;              // when probing began
+    double longestAt = 0;            // ms after that, when the longest round trip began
     int unanswered = 0;              // sends that timed out (5 s)
     SIZE_T peakWorkingSet = 0;       // largest sample
     SIZE_T peakPrivate = 0;
@@ -196,7 +198,11 @@ DWORD WINAPI probeThread(void* context) {
         const double t0 = nowMs();
         DWORD_PTR result = 0;
         if (::SendMessageTimeoutW(s->window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result)) {
-            s->roundTrips.push_back(nowMs() - t0);
+            const double took = nowMs() - t0;
+            if (s->roundTrips.empty() || took > *std::max_element(s->roundTrips.begin(), s->roundTrips.end())) {
+                s->longestAt = t0 - s->started;
+            }
+            s->roundTrips.push_back(took);
         } else if (::IsWindow(s->window)) {
             ++s->unanswered;
         }
@@ -272,6 +278,7 @@ int road(const std::wstring& exe, bool toTheEnd) {
     // button at 230,236 in the page, 160 x 44).
     click(s.window, 10 + 230 + 80, 48 + 236 + 22);
     const double clicked = nowMs();
+    s.started = clicked;
     HANDLE probe = ::CreateThread(nullptr, 0, probeThread, &s, 0, nullptr);
     bool downloadSeen = false, downloadEnded = false;
     double downloadMs = 0;
@@ -296,9 +303,10 @@ int road(const std::wstring& exe, bool toTheEnd) {
     ::CloseHandle(memory);
 
     say("download_seen %d ended %d ms %.0f\n", downloadSeen ? 1 : 0, downloadEnded ? 1 : 0, downloadMs);
-    say("probes %zu unanswered %d p50 %.2f p99 %.2f max %.2f\n", s.roundTrips.size(), s.unanswered,
-        percentile(s.roundTrips, 0.5), percentile(s.roundTrips, 0.99),
-        s.roundTrips.empty() ? 0.0 : *std::max_element(s.roundTrips.begin(), s.roundTrips.end()));
+    say("probes %zu unanswered %d p50 %.2f p99 %.2f p999 %.2f max %.2f max_at %.0f\n", s.roundTrips.size(),
+        s.unanswered, percentile(s.roundTrips, 0.5), percentile(s.roundTrips, 0.99),
+        percentile(s.roundTrips, 0.999),
+        s.roundTrips.empty() ? 0.0 : *std::max_element(s.roundTrips.begin(), s.roundTrips.end()), s.longestAt);
     say("memory samples %d peak_ws %zu peak_private %zu reported_peak_ws %zu\n", s.memorySamples, s.peakWorkingSet,
         s.peakPrivate, s.reportedPeak);
     if (toTheEnd) {
