@@ -274,6 +274,7 @@ private:
         MemoryCanvas offscreen;  // layered: a 32-bit DIB whose pixels are reached directly
         MemoryCanvas mask;       // the layered image, drawn at client size
         RECT layeredDirty{};
+        bool layeredTimer = false;  // the repaint timer runs while layeredDirty waits
         bool painting = false;
         bool offscreenPaint = true;
         bool mouseTracking = false;
@@ -290,6 +291,8 @@ private:
     };
     bool OnPaintMessage(HDC printDc, UINT printFlags);
     void PaintLayered(const RECT& rcPaint, const RECT& rcClient);
+    void MarkLayeredDirty(const RECT& rc);
+    void StopLayeredTimer();
     void UpdateLayout();
     bool HandleInputMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
     void DispatchTimer(UINT_PTR nativeId);

@@ -6,9 +6,12 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <cwchar>
 
 #include "platform/Log.h"
+#include "platform/OwnedHandle.h"
 #include "ui/Control.h"
 #include "ui/RenderHelper.h"
 #include "ui/WindowManager.h"
@@ -35,6 +38,19 @@ bool removeItem(std::vector<T*>& list, T* item) {
     if (it == list.end()) return false;
     list.erase(it);
     return true;
+}
+
+// The first frame of the process has reached the screen. A launch benchmark that started
+// this process waits on an event of this name to time the start-up from outside, alike
+// for every program it starts; without one, this is a single failed lookup per process.
+void announceFirstFrame() {
+    static bool announced = false;
+    if (announced) return;
+    announced = true;
+    wchar_t name[64];
+    std::swprintf(name, 64, L"Local\\VelmarokFirstFrame.%lu", ::GetCurrentProcessId());
+    utility::OwnedHandle event(::OpenEventW(EVENT_MODIFY_STATE, FALSE, name));
+    if (event) ::SetEvent(event.get());
 }
 
 // Clamps r to the bitmap and answers false when nothing is left.
@@ -171,7 +187,7 @@ void CWindowManagerUI::Invalidate() {
     if (m_win.layered) {
         RECT rc{};
         ::GetClientRect(m_hWndPaint, &rc);
-        ::UnionRect(&m_msg.layeredDirty, &m_msg.layeredDirty, &rc);
+        MarkLayeredDirty(rc);
     } else {
         ::InvalidateRect(m_hWndPaint, nullptr, FALSE);
     }
@@ -184,10 +200,25 @@ void CWindowManagerUI::Invalidate(RECT rc) {
     if (rc.bottom < rc.top) rc.bottom = rc.top;
     if (m_hWndPaint == nullptr) return;
     if (m_win.layered) {
-        ::UnionRect(&m_msg.layeredDirty, &m_msg.layeredDirty, &rc);
+        MarkLayeredDirty(rc);
     } else {
         ::InvalidateRect(m_hWndPaint, &rc, FALSE);
     }
+}
+
+// A layered window gets no WM_PAINT: its repaint timer presents what was invalidated.
+// The timer runs only while something waits to be presented, so an unchanging window
+// costs no wake-ups.
+void CWindowManagerUI::MarkLayeredDirty(const RECT& rc) {
+    ::UnionRect(&m_msg.layeredDirty, &m_msg.layeredDirty, &rc);
+    if (!m_msg.layeredTimer && !::IsRectEmpty(&m_msg.layeredDirty)) {
+        m_msg.layeredTimer = ::SetTimer(m_hWndPaint, UITIMER_LAYEREDPAINT, 10, nullptr) != 0;
+    }
+}
+
+void CWindowManagerUI::StopLayeredTimer() {
+    if (m_msg.layeredTimer) ::KillTimer(m_hWndPaint, UITIMER_LAYEREDPAINT);
+    m_msg.layeredTimer = false;
 }
 
 void CWindowManagerUI::SetLayered(bool layered) {
@@ -204,11 +235,10 @@ void CWindowManagerUI::SetLayered(bool layered) {
         if (updateLayeredWindowFn() == nullptr) return;
         const LONG_PTR exStyle = ::GetWindowLongPtrW(m_hWndPaint, GWL_EXSTYLE);
         ::SetWindowLongPtrW(m_hWndPaint, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
-        ::SetTimer(m_hWndPaint, UITIMER_LAYEREDPAINT, 10, nullptr);
     } else {
         const LONG_PTR exStyle = ::GetWindowLongPtrW(m_hWndPaint, GWL_EXSTYLE);
         ::SetWindowLongPtrW(m_hWndPaint, GWL_EXSTYLE, exStyle & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
-        ::KillTimer(m_hWndPaint, UITIMER_LAYEREDPAINT);
+        StopLayeredTimer();
         m_msg.layeredDirty = RECT{};
     }
     m_win.layered = layered;
@@ -316,7 +346,7 @@ bool CWindowManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, L
     }
     case WM_DESTROY:
         // Nothing paints into a dying window; its DC and timer go with it.
-        if (m_win.layered) ::KillTimer(m_hWndPaint, UITIMER_LAYEREDPAINT);
+        StopLayeredTimer();
         m_msg.offscreen.reset();
         m_msg.mask.reset();
         if (m_msg.tooltip != nullptr) {
@@ -366,6 +396,7 @@ bool CWindowManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, L
                 !::IsIconic(m_hWndPaint)) {
                 OnPaintMessage(nullptr, 0);
             }
+            if (::IsRectEmpty(&m_msg.layeredDirty)) StopLayeredTimer();
             return true;
         }
         DispatchTimer(wParam);
@@ -534,6 +565,7 @@ bool CWindowManagerUI::OnPaintMessage(HDC printDc, UINT printFlags) {
     ::EndPaint(m_hWndPaint, &ps);
     m_msg.painting = false;
     m_win.layeredChanged = false;
+    if (buffered || !m_win.layered) announceFirstFrame();
     if (m_tree.updateNeeded) Invalidate();
     return true;
 }

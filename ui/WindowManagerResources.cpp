@@ -173,7 +173,8 @@ HFONT CWindowManagerUI::AddFont(int id, const wchar_t* faceName, int size, bool 
     info->bBold = bold;
     info->bUnderline = underline;
     info->bItalic = italic;
-    MeasureFont(*info);
+    // Measured when first asked for (GetFontInfo): realising a font is the costly part
+    // of it, and a window declares more fonts than its first page draws with.
 
     const CWideString key = fontKey(id);
     CStringPtrMap& table = shared || m_res.forceShared ? GetSharedResources().fonts : m_res.fonts;
@@ -221,8 +222,7 @@ void CWindowManagerUI::SetDefaultFont(const wchar_t* faceName, int size, bool bo
     target.bBold = bold;
     target.bUnderline = underline;
     target.bItalic = italic;
-    target.tm = TEXTMETRICW{};
-    MeasureFont(target);
+    target.tm = TEXTMETRICW{};  // measured when first asked for
 }
 
 void CWindowManagerUI::RemoveAllFonts() { freeFonts(m_res.fonts); }

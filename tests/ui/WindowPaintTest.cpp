@@ -153,6 +153,49 @@ TEST_F(WindowPaint, LayeredInvalidationsMeetInOneRepaintOfTheirUnion) {
     EXPECT_EQ(40, painted.bottom);
 }
 
+namespace {
+
+// The repaint timer's ticks seen by this thread's message retrieval.
+int g_layeredTicks = 0;
+
+LRESULT CALLBACK countLayeredTicks(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* msg = reinterpret_cast<const MSG*>(lParam);
+    if (code == HC_ACTION && wParam == PM_REMOVE && msg->message == WM_TIMER && msg->wParam == UITIMER_LAYEREDPAINT) {
+        ++g_layeredTicks;
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+}  // namespace
+
+TEST_F(WindowPaint, LayeredWindowWakesOnlyWhileSomethingWaitsToBePresented) {
+    TestWindow& window = open(
+        L"<Window size=\"120,80\"><VerticalLayout bkcolor=\"#FF303030\"><Probe name=\"p\"/></VerticalLayout>"
+        L"</Window>");
+    window.Manager().SetLayered(true);
+    auto* probe = static_cast<ProbeControl*>(window.Find(L"p"));
+    window.Manager().AddPostPaint(probe);
+    ASSERT_TRUE(pumpUntil([&] { return !probe->postPaints.empty(); }));
+    pump(50);
+    HHOOK hook = ::SetWindowsHookExW(WH_GETMESSAGE, countLayeredTicks, nullptr, ::GetCurrentThreadId());
+    ASSERT_NE(nullptr, hook);
+
+    for (int round = 0; round < 2; ++round) {
+        // Nothing changed: neither a repaint nor a tick of the timer.
+        probe->postPaints.clear();
+        g_layeredTicks = 0;
+        pump(150);
+        EXPECT_EQ(0, g_layeredTicks) << "round " << round;
+        EXPECT_TRUE(probe->postPaints.empty()) << "round " << round;
+        // An invalidation brings the timer back and is presented.
+        window.Manager().Invalidate(RECT{10, 10, 20, 20});
+        EXPECT_TRUE(pumpUntil([&] { return !probe->postPaints.empty(); })) << "round " << round;
+        EXPECT_GT(g_layeredTicks, 0) << "round " << round;
+        pump(50);
+    }
+    ::UnhookWindowsHookEx(hook);
+}
+
 TEST_F(WindowPaint, CloseButtonAndEscapeCloseWithResultOneAndReturnDoesNot) {
     TestWindow& window = open(
         L"<Window size=\"100,60\"><HorizontalLayout><PressProbe name=\"closebtn\" width=\"40\"/>"
