@@ -13,6 +13,8 @@ Roads:
                the exit box ("btnLeft")
     failed     install button while every installer address answers 404: the
                download-failed page
+    oldwindows Wine reports Windows XP to the program: it still starts, shows the
+               version notice over the main window, and its button ends the run
 
 Every road ends with checks of what the installer did (the service's journal, files,
 stand-in command lines, log lines); a failed check exits 1. --shots saves a PNG of every
@@ -49,6 +51,7 @@ MAIN_CONTROLS = {
     "closebtn": (630 - 6 - 16, 8 + 20),
 }
 EXIT_BOX_SIZE = (436, 236)
+NOTICE_SIZE = (436, 266)  # the one- and two-button message boxes
 EXIT_BOX_CONTROLS = {
     "btnLeft": (16 + 92 + 50, 16 + 40 + 108 + 16),
     "btnRight": (16 + 92 + 100 + 16 + 50, 16 + 40 + 108 + 16),
@@ -148,21 +151,62 @@ class Display:
         done = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True)
         return done.stdout if done.returncode == 0 else ""
 
-    def window(self, title):
-        """(x, y, width, height) of the visible window with that title, or None. The
-        position comes from xwininfo: xdotool's is off for windows inside Wine's desktop."""
+    def window(self, title, size=WINDOW_SIZE):
+        """(x, y, width, height) of the visible window with that title (and size, unless
+        None), or None. The position comes from xwininfo: xdotool's is off for windows
+        inside Wine's desktop."""
         for wid in self._xdotool("search", "--onlyvisible", "--name", "^%s$" % title).split():
-            done = subprocess.run(["xwininfo", "-id", wid], env=self.env, capture_output=True, text=True)
-            info = {}
-            for line in done.stdout.splitlines():
-                key, _, value = line.strip().partition(":")
-                if value.strip().lstrip("-").isdigit():
-                    info[key] = int(value)
-            rect = (info.get("Absolute upper-left X"), info.get("Absolute upper-left Y"), info.get("Width"),
-                    info.get("Height"))
-            if rect[2:] == WINDOW_SIZE:
+            rect = self._geometry(wid)
+            if size is None or rect[2:] == size:
                 return rect
         return None
+
+    def window_of_size(self, size):
+        """(x, y, width, height) of a visible window of that size (the message boxes have
+        no title), or None."""
+        for wid in self._xdotool("search", "--onlyvisible", "--name", "^$").split():
+            rect = self._geometry(wid)
+            if rect[2:] == size:
+                return rect
+        return None
+
+    def _geometry(self, wid):
+        done = subprocess.run(["xwininfo", "-id", wid], env=self.env, capture_output=True, text=True)
+        info = {}
+        for line in done.stdout.splitlines():
+            key, _, value = line.strip().partition(":")
+            if value.strip().lstrip("-").isdigit():
+                info[key] = int(value)
+        return (info.get("Absolute upper-left X"), info.get("Absolute upper-left Y"), info.get("Width"),
+                info.get("Height"))
+
+    def default_button(self, rect):
+        """Centre of the orange (default-look) button the area shows, or None: where a
+        person sees the button to press."""
+        data = self.pixels(rect)
+        # P6 header: magic, width, height, maximum value, each followed by one blank.
+        fields, at = [], 0
+        while len(fields) < 4:
+            end = at
+            while data[end:end + 1] not in (b" ", b"\n", b"\t", b"\r"):
+                end += 1
+            if end > at:
+                fields.append(data[at:end])
+            at = end + 1
+        width = int(fields[1])
+        step = 3 if int(fields[3]) < 256 else 6  # samples of two bytes, high byte first
+        body = data[at:]
+        rows = {}
+        for i in range(0, len(body) - step + 1, step):
+            r, g, b = body[i], body[i + step // 3], body[i + 2 * step // 3]
+            if r > 220 and 130 < g < 200 and b < 90:
+                rows.setdefault((i // step) // width, []).append((i // step) % width)
+        # A button's rows are wide; an orange icon's are not.
+        rows = {y: xs for y, xs in rows.items() if len(xs) >= 60}
+        if len(rows) < 10:
+            return None
+        xs = [x for line in rows.values() for x in line]
+        return rect[0] + sum(xs) // len(xs), rect[1] + sum(rows) // len(rows)
 
     def click(self, x, y):
         # Hover first: the skin's buttons take the click where the pointer already is.
@@ -230,12 +274,12 @@ class Road:
             write_language_override(self.args.language, os.path.join(self.work, "multi_language.tsv"))
         self.log_offset = self.prefix.log_size()
 
-    def start(self):
+    def start(self, window_size=WINDOW_SIZE):
         self.say("starting %s under Wine" % LAUNCH_NAME)
         self.output = open(os.path.join(self.work, "wine.out"), "wb")
         self.process = subprocess.Popen([os.path.join(ROOT, "scripts", "wine-run"), self.exe],
                                         stdout=self.output, stderr=subprocess.STDOUT)
-        self.rect = poll("the main window", lambda: self.display.window(WINDOW_TITLE) or self._ended(), 180)
+        self.rect = poll("the main window", lambda: self.display.window(WINDOW_TITLE, window_size) or self._ended(), 180)
         check(self.process.poll() is None, "the installer ended before its window showed")
         self.wait_log("the main window's first page", "load language")
         self.settled()
@@ -402,7 +446,28 @@ def road_failed(road):
           "closing the failed page did not report user_cancel/installed")
 
 
-ROADS = {"install": road_install, "cancel": road_cancel, "failed": road_failed}
+def road_oldwindows(road):
+    # Wine reports Windows XP to this program alone (its launch name), as XP itself would.
+    key = "HKCU\\Software\\Wine\\AppDefaults\\" + LAUNCH_NAME
+    road.prefix.reg("add", key, "/v", "Version", "/t", "REG_SZ", "/d", "winxp", "/f")
+    try:
+        road.start(window_size=None)
+        notice = poll("the version notice", lambda: road.display.window_of_size(NOTICE_SIZE), 60)
+        button = poll("the notice's button", lambda: road.display.default_button(notice), 30, step=0.4)
+        road.say("version notice shown")
+        road.shoot("version-notice-winxp", notice)
+        road.display.click(*button)
+        code = road.finish(120)
+    finally:
+        road.prefix.reg("delete", key, "/f")
+    check(code == 0, "exit code %d" % code)
+    log = road.log()
+    check("load language" in log, "the main window was not built")
+    check("downoad player cache" not in log, "the road went on past the version notice")
+    road.say("the notice's button ended the run")
+
+
+ROADS = {"install": road_install, "cancel": road_cancel, "failed": road_failed, "oldwindows": road_oldwindows}
 
 
 def main():
