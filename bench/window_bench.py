@@ -269,14 +269,20 @@ def main():
     try:
         prefix.fresh_road(install_dir)
         # a) Interleaved; the order flips each round; one unmeasured start of each first.
-        launch = lambda exe: float(run_probe(probe, "launch", winpath(exe))["frame_ms"])
+        memory_at_frame = {"bare": [], "installer": []}
+
+        def launch(exe, name=None):
+            seen = run_probe(probe, "launch", winpath(exe))
+            if name and "frame_ws" in seen:
+                memory_at_frame[name].append(fields("ws " + seen["frame_ws"]))
+            return float(seen["frame_ms"])
         launch(bare)
         launch(installer)
         times = {"bare": [], "installer": []}
         for i in range(rounds):
             order = [("bare", bare), ("installer", installer)]
             for name, exe in order if i % 2 == 0 else reversed(order):
-                times[name].append(launch(exe))
+                times[name].append(launch(exe, name))
         print("a) launch to first frame, %d interleaved rounds (ms; %s %s):" % (rounds, arch, mode))
         print("   bare window: " + " ".join("%.0f" % t for t in times["bare"]))
         print("   installer:   " + " ".join("%.0f" % t for t in times["installer"]))
@@ -284,6 +290,13 @@ def main():
         ours_median = statistics.median(times["installer"])
         print("   medians: bare %.0f ms, installer %.0f ms" % (bare_median, ours_median))
         print("   ratio installer / bare window (medians): %.2f   (goal <= 1.3)" % (ours_median / bare_median))
+        for name in ("bare", "installer"):
+            samples = memory_at_frame[name]
+            if samples:
+                print("   working set at the first frame, %-10s median %.1f MiB, private %.1f MiB%s"
+                      % (name + ":", statistics.median(int(m["ws"]) for m in samples) / 1048576,
+                         statistics.median(int(m["private"]) for m in samples) / 1048576,
+                         "   (any window's floor under this Wine)" if name == "bare" else ""))
 
         # c) and d): the install road, idle first.
         prefix.fresh_road(install_dir)

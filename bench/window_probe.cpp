@@ -3,7 +3,8 @@
 // ("Local\VelmarokFirstFrame.<pid>"), and times launch to first frame from outside,
 // alike for the installer and the bare window.
 //
-//   window_probe launch EXE          prints "frame_ms T", then ends the program
+//   window_probe launch EXE          prints "frame_ms T" and the working set then, and
+//                                    ends the program
 //   window_probe road EXE install    the installer's road: first frame, 10 s idle on the
 //                                    first page, the install button, then until it ends
 //   window_probe road EXE stall      the same up to the end of the first download
@@ -102,12 +103,16 @@ bool launch(const std::wstring& exe, Launched& out) {
         return false;
     }
     out.frameMs = nowMs() - out.startMs;
+    PROCESS_MEMORY_COUNTERS pmc{};
+    pmc.cb = sizeof(pmc);
+    const bool measured = ::GetProcessMemoryInfo(out.process(), &pmc, sizeof(pmc)) != FALSE;
     // Local wall-clock times of the start and the frame, to read beside the program's log.
     SYSTEMTIME now;
     ::GetLocalTime(&now);
     const int frameClockMs = ((now.wHour * 60 + now.wMinute) * 60 + now.wSecond) * 1000 + now.wMilliseconds;
     say("pid %lu\nframe_ms %.1f\nclock_ms started %.0f frame %d\n", out.info.dwProcessId, out.frameMs,
         frameClockMs - out.frameMs, frameClockMs);
+    if (measured) say("frame_ws %zu private %zu\n", pmc.WorkingSetSize, pmc.PagefileUsage);
     return true;
 }
 

@@ -63,24 +63,22 @@ using UpdateLayeredWindowFn = BOOL(WINAPI*)(HWND, HDC, POINT*, SIZE*, HDC, POINT
                                             DWORD);
 using UpdateLayeredWindowIndirectFn = BOOL(WINAPI*)(HWND, const UPDATELAYEREDWINDOWINFO*);
 
+// Looked up when first used, so the program still starts on a system without them.
+template <typename Fn>
+Fn user32Function(const char* name) {
+    HMODULE user32 = ::GetModuleHandleW(L"User32.dll");
+    return user32 ? reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(user32, name))) : nullptr;
+}
+
 UpdateLayeredWindowFn updateLayeredWindowFn() {
-    static UpdateLayeredWindowFn fn = [] {
-        HMODULE user32 = ::GetModuleHandleW(L"User32.dll");
-        return user32 ? reinterpret_cast<UpdateLayeredWindowFn>(
-                            reinterpret_cast<void*>(::GetProcAddress(user32, "UpdateLayeredWindow")))
-                      : nullptr;
-    }();
+    static const UpdateLayeredWindowFn fn = user32Function<UpdateLayeredWindowFn>("UpdateLayeredWindow");
     return fn;
 }
 
 // Vista and later: presents only the changed part of the frame.
 UpdateLayeredWindowIndirectFn updateLayeredWindowIndirectFn() {
-    static UpdateLayeredWindowIndirectFn fn = [] {
-        HMODULE user32 = ::GetModuleHandleW(L"User32.dll");
-        return user32 ? reinterpret_cast<UpdateLayeredWindowIndirectFn>(
-                            reinterpret_cast<void*>(::GetProcAddress(user32, "UpdateLayeredWindowIndirect")))
-                      : nullptr;
-    }();
+    static const UpdateLayeredWindowIndirectFn fn =
+        user32Function<UpdateLayeredWindowIndirectFn>("UpdateLayeredWindowIndirect");
     return fn;
 }
 
