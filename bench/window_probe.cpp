@@ -3,10 +3,14 @@
 // ("Local\VelmarokFirstFrame.<pid>"), and times launch to first frame from outside,
 // alike for the installer and the bare window.
 //
-//   window_probe launch EXE          prints "frame_ms T", then ends the program
+//   window_probe launch EXE          prints "frame_ms T" and the working set then, and
+//                                    ends the program
 //   window_probe road EXE install    the installer's road: first frame, 10 s idle on the
 //                                    first page, the install button, then until it ends
 //   window_probe road EXE stall      the same up to the end of the first download
+//   window_probe road EXE game       the install road, with the stall figure taken from
+//                                    the end of the installation (the game pictures, the
+//                                    game page) to the end of the game package's download
 //
 // On the road it prints what it sees from Windows' side: process CPU time over the idle
 // span (GetProcessTimes), the round trip of WM_NULL sent to the main window every 5 ms
@@ -99,12 +103,16 @@ bool launch(const std::wstring& exe, Launched& out) {
         return false;
     }
     out.frameMs = nowMs() - out.startMs;
+    PROCESS_MEMORY_COUNTERS pmc{};
+    pmc.cb = sizeof(pmc);
+    const bool measured = ::GetProcessMemoryInfo(out.process(), &pmc, sizeof(pmc)) != FALSE;
     // Local wall-clock times of the start and the frame, to read beside the program's log.
     SYSTEMTIME now;
     ::GetLocalTime(&now);
     const int frameClockMs = ((now.wHour * 60 + now.wMinute) * 60 + now.wSecond) * 1000 + now.wMilliseconds;
     say("pid %lu\nframe_ms %.1f\nclock_ms started %.0f frame %d\n", out.info.dwProcessId, out.frameMs,
         frameClockMs - out.frameMs, frameClockMs);
+    if (measured) say("frame_ws %zu private %zu\n", pmc.WorkingSetSize, pmc.PagefileUsage);
     return true;
 }
 
@@ -182,8 +190,9 @@ struct Sampling {
     HWND window = nullptr;
     HANDLE process = nullptr;
     std::atomic<bool> stop{false};
+    std::atomic<bool> recording{true};  // round trips count only while set
     std::vector<double> roundTrips;  // ms, one per WM_NULL answered
-    double started = 0;              // when probing began
+    std::atomic<double> started{0};  // when the counted span began
     double longestAt = 0;            // ms after that, when the longest round trip began
     int unanswered = 0;              // sends that timed out (5 s)
     SIZE_T peakWorkingSet = 0;       // largest sample
@@ -199,6 +208,10 @@ DWORD WINAPI probeThread(void* context) {
         DWORD_PTR result = 0;
         if (::SendMessageTimeoutW(s->window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result)) {
             const double took = nowMs() - t0;
+            if (!s->recording.load()) {
+                ::Sleep(5);
+                continue;
+            }
             if (s->roundTrips.empty() || took > *std::max_element(s->roundTrips.begin(), s->roundTrips.end())) {
                 s->longestAt = t0 - s->started;
             }
@@ -241,7 +254,10 @@ void click(HWND window, int x, int y) {
     ::PostMessageW(window, WM_LBUTTONUP, 0, at);
 }
 
-int road(const std::wstring& exe, bool toTheEnd) {
+enum class Road { Install, Stall, Game };
+
+int road(const std::wstring& exe, Road kind) {
+    const bool toTheEnd = kind != Road::Stall;
     LogTail log;
     Launched program;
     if (!launch(exe, program)) {
@@ -279,11 +295,30 @@ int road(const std::wstring& exe, bool toTheEnd) {
     click(s.window, 10 + 230 + 80, 48 + 236 + 22);
     const double clicked = nowMs();
     s.started = clicked;
+    s.recording = kind != Road::Game;
     HANDLE probe = ::CreateThread(nullptr, 0, probeThread, &s, 0, nullptr);
     bool downloadSeen = false, downloadEnded = false;
     double downloadMs = 0;
+    bool gameBegun = false, gameEnded = false;
+    double gameMs = 0;
     while (nowMs() - clicked < 600000) {
         if (::WaitForSingleObject(program.process(), 100) != WAIT_TIMEOUT) break;
+        if (kind == Road::Game) {
+            // The window's part after the installation: the game pictures, page 3, and
+            // the package's progress until the worker sets the resolution.
+            if (!gameBegun && log.contains("start save config")) {
+                gameBegun = true;
+                gameMs = nowMs();
+                s.started = gameMs;
+                s.recording = true;
+            }
+            if (gameBegun && !gameEnded && log.contains("setup resolution")) {
+                gameEnded = true;
+                s.recording = false;
+                gameMs = nowMs() - gameMs;
+            }
+            continue;
+        }
         if (!downloadSeen && log.contains("_threadDownloadPlayer by ie")) downloadSeen = true;
         if (downloadSeen && !downloadEnded && log.contains("ie download finished")) {
             downloadEnded = true;
@@ -303,6 +338,7 @@ int road(const std::wstring& exe, bool toTheEnd) {
     ::CloseHandle(memory);
 
     say("download_seen %d ended %d ms %.0f\n", downloadSeen ? 1 : 0, downloadEnded ? 1 : 0, downloadMs);
+    if (kind == Road::Game) say("game_seen %d ended %d ms %.0f\n", gameBegun ? 1 : 0, gameEnded ? 1 : 0, gameMs);
     say("probes %zu unanswered %d p50 %.2f p99 %.2f p999 %.2f max %.2f max_at %.0f\n", s.roundTrips.size(),
         s.unanswered, percentile(s.roundTrips, 0.5), percentile(s.roundTrips, 0.99),
         percentile(s.roundTrips, 0.999),
@@ -326,8 +362,11 @@ int wmain(int argc, wchar_t** argv) {
         return ok ? 0 : 1;
     }
     if (argc == 4 && std::wstring(argv[1]) == L"road") {
-        return road(argv[2], std::wstring(argv[3]) == L"install");
+        const std::wstring kind = argv[3];
+        if (kind == L"install") return road(argv[2], Road::Install);
+        if (kind == L"stall") return road(argv[2], Road::Stall);
+        if (kind == L"game") return road(argv[2], Road::Game);
     }
-    std::fprintf(stderr, "usage: window_probe launch EXE | road EXE install|stall\n");
+    std::fprintf(stderr, "usage: window_probe launch EXE | road EXE install|stall|game\n");
     return 2;
 }

@@ -16,6 +16,7 @@
 namespace {
 
 constexpr const wchar_t* kVersion = L"3.0";
+constexpr UINT kSkinResource = 129;  // ZIPRES
 
 std::wstring prepareLogPath() {
     wchar_t appData[MAX_PATH] = {};
@@ -57,7 +58,7 @@ void startToolkit(HINSTANCE instance) {
     ui::CWindowManagerUI::SetInstance(instance);
     ui::CWindowManagerUI::SetLanguage(L"zh_CN", L"zh_CN");
     ui::CWindowManagerUI::SetResourcePath((utility::ufile::getExeDir() + L"skin").c_str());
-    ui::CWindowManagerUI::LoadSkinArchive(129, L"multi_language.tsv");
+    ui::CWindowManagerUI::LoadSkinArchive(kSkinResource, L"multi_language.tsv");
     common::writeLog("wWinMain", __LINE__, L"uiInit end");
 }
 
@@ -65,6 +66,8 @@ void startToolkit(HINSTANCE instance) {
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
     restrictDllSearch();
+    // The skin unpacks while COM, the log and the model start.
+    ui::CWindowManagerUI::BeginSkinArchive(instance, kSkinResource);
 
     if (FAILED(CoInitialize(nullptr))) {
         MessageBoxW(nullptr, L"error", L"error1", MB_OK);

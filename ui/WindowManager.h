@@ -40,6 +40,11 @@ public:
     // Unpacks ZIPRES <resourceId> into the in-memory archive, then loads the string
     // table file (next to the executable first, else from the skin).
     static void LoadSkinArchive(UINT resourceId, const wchar_t* stringTableFile);
+    // Optional, before all of the above: starts unpacking ZIPRES <resourceId> of module on
+    // a thread of its own, so that the unpacking overlaps the rest of the process's
+    // start-up; the LoadSkinArchive of the same resource then waits for it instead of
+    // unpacking. Where no thread can be started, LoadSkinArchive unpacks as usual.
+    static void BeginSkinArchive(HINSTANCE module, UINT resourceId);
 
     static HINSTANCE GetInstance();
     static void SetResourceInstance(HINSTANCE instance);  // overrides GetInstance for resource lookups

@@ -61,14 +61,24 @@ bool clampToSize(RECT& r, SIZE size) {
 
 using UpdateLayeredWindowFn = BOOL(WINAPI*)(HWND, HDC, POINT*, SIZE*, HDC, POINT*, COLORREF, BLENDFUNCTION*,
                                             DWORD);
+using UpdateLayeredWindowIndirectFn = BOOL(WINAPI*)(HWND, const UPDATELAYEREDWINDOWINFO*);
+
+// Looked up when first used, so the program still starts on a system without them.
+template <typename Fn>
+Fn user32Function(const char* name) {
+    HMODULE user32 = ::GetModuleHandleW(L"User32.dll");
+    return user32 ? reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(user32, name))) : nullptr;
+}
 
 UpdateLayeredWindowFn updateLayeredWindowFn() {
-    static UpdateLayeredWindowFn fn = [] {
-        HMODULE user32 = ::GetModuleHandleW(L"User32.dll");
-        return user32 ? reinterpret_cast<UpdateLayeredWindowFn>(
-                            reinterpret_cast<void*>(::GetProcAddress(user32, "UpdateLayeredWindow")))
-                      : nullptr;
-    }();
+    static const UpdateLayeredWindowFn fn = user32Function<UpdateLayeredWindowFn>("UpdateLayeredWindow");
+    return fn;
+}
+
+// Vista and later: presents only the changed part of the frame.
+UpdateLayeredWindowIndirectFn updateLayeredWindowIndirectFn() {
+    static const UpdateLayeredWindowIndirectFn fn =
+        user32Function<UpdateLayeredWindowIndirectFn>("UpdateLayeredWindowIndirect");
     return fn;
 }
 
@@ -483,9 +493,10 @@ bool CWindowManagerUI::OnPaintMessage(HDC printDc, UINT printFlags) {
             SendNotify(m_tree.root, DUI_MSGTYPE_WINDOWINIT, 0, 0, false);
             if (m_hWndPaint == nullptr || m_tree.root == nullptr) return true;  // the window went away meanwhile
             if (m_win.layered && m_win.layeredChanged) {
-                Invalidate();
-                ::ValidateRect(m_hWndPaint, nullptr);
-                return true;
+                // The window turned layered before its first frame: that frame is the whole
+                // client, presented now rather than a repaint-timer tick later.
+                if (m_tree.updateNeeded) UpdateLayout();
+                rcPaint = rcClient;
             }
         }
     }
@@ -615,6 +626,21 @@ void CWindowManagerUI::PaintLayered(const RECT& rcPaint, const RECT& rcClient) {
     SIZE sizeWnd{rcWindow.right - rcWindow.left, rcWindow.bottom - rcWindow.top};
     POINT ptSrc{0, 0};
     BLENDFUNCTION blend{AC_SRC_OVER, 0, m_win.layeredOpacity, AC_SRC_ALPHA};
+    // A progress step changes a few controls: handing the system only that part keeps
+    // the present of a 640x400 frame from costing as much as a full one.
+    if (auto indirect = updateLayeredWindowIndirectFn()) {
+        UPDATELAYEREDWINDOWINFO info{};
+        info.cbSize = sizeof(info);
+        info.hdcDst = m_hDcPaint;
+        info.pptDst = &ptDst;
+        info.psize = &sizeWnd;
+        info.hdcSrc = m_msg.offscreen.dc();
+        info.pptSrc = &ptSrc;
+        info.pblend = &blend;
+        info.dwFlags = ULW_ALPHA;
+        info.prcDirty = &rcPaint;
+        if (indirect(m_hWndPaint, &info)) return;
+    }
     if (!update(m_hWndPaint, m_hDcPaint, &ptDst, &sizeWnd, m_msg.offscreen.dc(), &ptSrc, 0, &blend, ULW_ALPHA)) {
         common::writeLog("CWindowManagerUI::PaintLayered", __LINE__, L"UpdateLayeredWindow failed, err=%u",
                          ::GetLastError());

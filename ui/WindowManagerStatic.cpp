@@ -8,7 +8,9 @@
 #include <iterator>
 #include <new>
 
+#include "platform/Runable.h"
 #include "platform/UFile.h"
+#include "platform/WorkerThread.h"
 #include "ui/SharedResources.h"
 #include "ui/SkinArchive.h"
 #include "ui/StringTable.h"
@@ -104,8 +106,9 @@ void CWindowManagerUI::SetResourcePath(const wchar_t* path) {
     if (!shared.resourcePath.EndsWith(L"\\") && !shared.resourcePath.EndsWith(L"/")) shared.resourcePath += L'\\';
 }
 
-void CWindowManagerUI::LoadSkinArchive(UINT resourceId, const wchar_t* stringTableFile) {
-    HINSTANCE module = GetResourceInstance();
+namespace {
+
+void unpackSkinResource(HINSTANCE module, UINT resourceId) {
     HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(resourceId), L"ZIPRES");
     HGLOBAL loaded = resource != nullptr ? LoadResource(module, resource) : nullptr;
     const DWORD size = resource != nullptr ? SizeofResource(module, resource) : 0;
@@ -115,6 +118,44 @@ void CWindowManagerUI::LoadSkinArchive(UINT resourceId, const wchar_t* stringTab
         // markup is missing reports that itself.
         (void)SkinArchive::Instance().LoadFromMemory(bytes, size);
     }
+}
+
+// An unpacking begun early; only the start-up thread touches this.
+struct EarlyUnpack {
+    utility::WorkerThread worker;
+    HINSTANCE module = nullptr;
+    UINT resourceId = 0;
+};
+
+EarlyUnpack& earlyUnpack() {
+    static EarlyUnpack early;
+    return early;
+}
+
+// A few hundred KiB take milliseconds; only a stalled system reaches this.
+constexpr DWORD kEarlyUnpackWaitMs = 30000;
+
+}  // namespace
+
+void CWindowManagerUI::BeginSkinArchive(HINSTANCE module, UINT resourceId) {
+    EarlyUnpack& early = earlyUnpack();
+    if (early.worker.hasThread()) return;
+    Runable* task = makeFunctionRunable([module, resourceId] { unpackSkinResource(module, resourceId); });
+    if (!early.worker.start(task)) {
+        task->release();
+        return;
+    }
+    early.module = module;
+    early.resourceId = resourceId;
+}
+
+void CWindowManagerUI::LoadSkinArchive(UINT resourceId, const wchar_t* stringTableFile) {
+    HINSTANCE module = GetResourceInstance();
+    EarlyUnpack& early = earlyUnpack();
+    const bool begun = early.worker.hasThread() && early.module == module && early.resourceId == resourceId;
+    // A different resource, or none begun: the archive must not be written from two threads.
+    if (early.worker.hasThread()) early.worker.stop(kEarlyUnpackWaitMs);
+    if (!begun) unpackSkinResource(module, resourceId);
     LoadStringTable(stringTableFile);
 }
 

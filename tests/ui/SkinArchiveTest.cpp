@@ -278,3 +278,24 @@ TEST(SkinArchiveStartUp, LoadSkinArchiveUnpacksTheResourceAndLoadsTheStringTable
     EXPECT_EQ(ui::SkinArchive::Instance().GetFileCount(), 0u);
     ui_test::resetSharedResourceState();
 }
+
+TEST(SkinArchiveStartUp, AnUnpackingBegunEarlyIsTheOneLoadSkinArchiveUses) {
+    const HINSTANCE module = GetModuleHandleW(nullptr);
+    // Begun for this resource: the archive holds it once, whole, with the string table.
+    ui_test::resetSharedResourceState();
+    CWindowManagerUI::BeginSkinArchive(module, 129);
+    CWindowManagerUI::SetInstance(module);
+    CWindowManagerUI::SetLanguage(L"", L"en_US");
+    CWindowManagerUI::LoadSkinArchive(129, L"multi_language.tsv");
+    expectSameFiles(ui_test::fixtureTree(), ui::SkinArchive::Instance().Files());
+    ASSERT_NE(ui::GetString(L"browser"), nullptr);
+    EXPECT_STREQ(ui::GetString(L"browser"), L"Browse...");
+
+    // Begun for another resource: LoadSkinArchive waits for it, then unpacks its own.
+    ui_test::resetSharedResourceState();
+    CWindowManagerUI::BeginSkinArchive(module, 130);
+    CWindowManagerUI::SetInstance(module);
+    CWindowManagerUI::LoadSkinArchive(129, L"multi_language.tsv");
+    expectSameFiles(ui_test::fixtureTree(), ui::SkinArchive::Instance().Files());
+    ui_test::resetSharedResourceState();
+}
