@@ -132,9 +132,6 @@ EarlyUnpack& earlyUnpack() {
     return early;
 }
 
-// A few hundred KiB take milliseconds; only a stalled system reaches this.
-constexpr DWORD kEarlyUnpackWaitMs = 30000;
-
 }  // namespace
 
 void CWindowManagerUI::BeginSkinArchive(HINSTANCE module, UINT resourceId) {
@@ -154,7 +151,9 @@ void CWindowManagerUI::LoadSkinArchive(UINT resourceId, const wchar_t* stringTab
     EarlyUnpack& early = earlyUnpack();
     const bool begun = early.worker.hasThread() && early.module == module && early.resourceId == resourceId;
     // A different resource, or none begun: the archive must not be written from two threads.
-    if (early.worker.hasThread()) early.worker.stop(kEarlyUnpackWaitMs);
+    // Waited for however long it takes: a thread ended in the middle of unpacking could
+    // leave the heap locked and the archive half written.
+    if (early.worker.hasThread()) early.worker.stop(INFINITE);
     if (!begun) unpackSkinResource(module, resourceId);
     LoadStringTable(stringTableFile);
 }
