@@ -47,6 +47,9 @@ std::wstring spaceAdviceText(const std::wstring& target) {
 }  // namespace
 
 void QMDownloaderMainFrame::onBrowseClicked() {
+    // The click that takes the focus from "pathedit" may have opened that folder's advice
+    // already: the advice comes first, and the dialog is not stacked over it.
+    if (!::IsWindowEnabled(m_hWnd)) return;
     QMDownloaderModel* model = QMDownloaderModel::instance();
     const std::wstring start = model->getRegistryInstallDir();
     if (start.empty() || start != model->getInstallDir()) {

@@ -174,9 +174,9 @@ protected:
         }
     }
 
-    // Clicks into "pathedit", replaces its text by keys, then clicks elsewhere so the
-    // edit loses the focus.
-    void typeFolder(const std::wstring& text) {
+    // Clicks into "pathedit", replaces its text by keys, then clicks elsewhere (leaveBy) so
+    // the edit loses the focus.
+    void typeFolder(const std::wstring& text, const wchar_t* leaveBy = L"titlename") {
         showCustomArea();
         ASSERT_TRUE(clickControl(pm(), L"pathedit"));
         HWND edit = nullptr;
@@ -188,7 +188,7 @@ protected:
         for (wchar_t ch : text) PostMessageW(edit, WM_CHAR, ch, 1);
         pump(100);
         ASSERT_EQ(textOf(pm(), L"pathedit"), text);
-        ASSERT_TRUE(clickControl(pm(), L"titlename"));
+        ASSERT_TRUE(clickControl(pm(), leaveBy));
     }
 
     void browse() {
@@ -278,6 +278,22 @@ TEST_F(PathChoiceTest, AdviceFollowsTheChosenDrive) {
         resetModel();
         watch();
     }
+}
+
+TEST_F(PathChoiceTest, BrowseClickThatEndsTypingLeavesTheAdviceAlone) {
+    // The click on "browsebtn" takes the focus from the edit first: the typed folder's
+    // space advice opens, and the folder dialog does not open over it.
+    model->startInstallDir_.clear();
+    suggest(L"E:\\", true);
+    openWindow();
+    typeFolder(L"D:\\Apps", L"browsebtn");
+    pump(300);
+    EXPECT_TRUE(msg::isOpen(kSpaceAdviceE));
+    EXPECT_EQ(picks, 0);
+    ASSERT_TRUE(answerBox(L"不，谢谢"));
+    // With the advice answered, the button opens the dialog again.
+    browse();
+    EXPECT_EQ(picks, 1);
 }
 
 TEST_F(PathChoiceTest, AdviceButtonsSwitchOrKeepTheFolder) {
