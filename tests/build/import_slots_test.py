@@ -1,15 +1,14 @@
 #!/usr/bin/env python3
 """import_slots_test.py CHECKER GOOD.exe: the import-slot check passes GOOD.exe and
 rejects each copy of it with one slot broken the way a bad link leaves it."""
-import importlib.util
 import os
+import runpy
 import struct
 import sys
 import tempfile
+import types
 
-spec = importlib.util.spec_from_file_location("checker", sys.argv[1])
-checker = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(checker)
+checker = types.SimpleNamespace(**runpy.run_path(sys.argv[1]))
 good = sys.argv[2]
 data = open(good, "rb").read()
 img = checker.Image(data)

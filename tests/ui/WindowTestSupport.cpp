@@ -117,29 +117,6 @@ void TestWindow::OnFinalMessage(HWND hWnd) {
     finished = true;
 }
 
-void pump(DWORD ms) {
-    const DWORD start = ::GetTickCount();
-    do {
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (!ui::CWindowManagerUI::TranslateMessage(&msg)) {
-                ::TranslateMessage(&msg);
-                ::DispatchMessageW(&msg);
-            }
-        }
-        ::Sleep(1);
-    } while (::GetTickCount() - start < ms);
-}
-
-bool pumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
-    const DWORD start = ::GetTickCount();
-    while (!done()) {
-        if (::GetTickCount() - start > timeoutMs) return false;
-        pump(5);
-    }
-    return true;
-}
-
 LRESULT mouse(TestWindow& window, UINT message, int x, int y, WPARAM keys) {
     const POINT screen = window.ToScreen(POINT{x, y});
     ::SetCursorPos(screen.x, screen.y);

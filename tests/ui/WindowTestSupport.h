@@ -11,6 +11,8 @@
 #include "ui/Control.h"
 #include "ui/WindowImplBase.h"
 
+#include "WindowDriver.h"
+
 namespace uitest {
 
 // Every event that reaches a probe, as "name:type:wParam", in arrival order.
@@ -68,10 +70,9 @@ private:
     std::wstring m_markup;
 };
 
-// Runs the framework's message loop body for a while.
-void pump(DWORD ms);
-// Pumps until the condition holds or the time is up; answers the condition.
-bool pumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 3000);
+// The framework's message loop body, for a while or until a condition holds.
+using windriver::pump;
+using windriver::pumpUntil;
 // Sends a mouse message at a client point, with the real cursor moved there first
 // so that mouse tracking sees the mouse inside the window.
 LRESULT mouse(TestWindow& window, UINT message, int x, int y, WPARAM keys = 0);

@@ -2,31 +2,12 @@
 
 #include <objbase.h>
 
-#include <cwchar>
-
 #include "WindowDriver.h"
 #include "platform/MainThreadDispatcher.h"
 #include "ui/WindowManager.h"
 #include "windows/DialogFonts.h"
 
 namespace boxtest {
-
-namespace {
-
-struct ClassCount {
-    const wchar_t* name;
-    int n;
-};
-
-BOOL CALLBACK countClass(HWND hWnd, LPARAM data) {
-    auto* count = reinterpret_cast<ClassCount*>(data);
-    wchar_t name[128] = {};
-    ::GetClassNameW(hWnd, name, 128);
-    if (::IsWindowVisible(hWnd) && wcscmp(name, count->name) == 0) ++count->n;
-    return TRUE;
-}
-
-}  // namespace
 
 bool OwnerWindow::open() {
     if (Create(nullptr, L"owner", WS_POPUP | WS_CLIPCHILDREN, 0) == nullptr) return false;
@@ -85,9 +66,7 @@ void BoxTest::TearDown() {
 HWND BoxTest::box(const wchar_t* className) { return windriver::findThreadWindow(className); }
 
 int BoxTest::countWindows(const wchar_t* className) {
-    ClassCount count{className, 0};
-    ::EnumThreadWindows(::GetCurrentThreadId(), &countClass, reinterpret_cast<LPARAM>(&count));
-    return count.n;
+    return static_cast<int>(windriver::threadWindows(className).size());
 }
 
 }  // namespace boxtest

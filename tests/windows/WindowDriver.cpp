@@ -1,6 +1,7 @@
 #include "WindowDriver.h"
 
 #include <cwchar>
+#include <vector>
 
 #include "ui/WindowManager.h"
 
@@ -19,17 +20,14 @@ ui::CWindowManagerUI* managerOf(HWND hWnd) {
 
 struct ClassSearch {
     const wchar_t* className;
-    HWND found;
+    std::vector<HWND> found;
 };
 
 BOOL CALLBACK matchClass(HWND hWnd, LPARAM data) {
     auto* search = reinterpret_cast<ClassSearch*>(data);
     wchar_t name[128] = {};
     ::GetClassNameW(hWnd, name, 128);
-    if (::IsWindowVisible(hWnd) && wcscmp(name, search->className) == 0) {
-        search->found = hWnd;
-        return FALSE;
-    }
+    if (::IsWindowVisible(hWnd) && wcscmp(name, search->className) == 0) search->found.push_back(hWnd);
     return TRUE;
 }
 
@@ -104,10 +102,15 @@ bool pumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
 bool quitSeen() { return g_quit; }
 void resetQuit() { g_quit = false; }
 
-HWND findThreadWindow(const wchar_t* className) {
-    ClassSearch search{className, nullptr};
+std::vector<HWND> threadWindows(const wchar_t* className) {
+    ClassSearch search{className, {}};
     ::EnumThreadWindows(::GetCurrentThreadId(), &matchClass, reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+HWND findThreadWindow(const wchar_t* className) {
+    const std::vector<HWND> windows = threadWindows(className);
+    return windows.empty() ? nullptr : windows.front();
 }
 
 }  // namespace windriver

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ui/Control.h"
 
@@ -34,7 +35,9 @@ bool pumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 5000);
 bool quitSeen();
 void resetQuit();
 
-// The first visible top-level window of this thread with the class name; null if none.
+// The visible top-level windows of this thread with the class name.
+std::vector<HWND> threadWindows(const wchar_t* className);
+// The first of them; null if none.
 HWND findThreadWindow(const wchar_t* className);
 
 }  // namespace windriver
