@@ -1,6 +1,6 @@
 # The two commands of the README. Both install what they need on a fresh Debian 12
 # machine (as root), build the dependencies once into ~/.cache/velmarok-deps, then build.
-.PHONY: test demo build bench clean
+.PHONY: test demo build bench fuzz clean
 
 test:
 	@scripts/test.sh
@@ -13,6 +13,9 @@ build:
 
 bench:
 	@scripts/bench.sh
+
+fuzz:
+	@scripts/fuzz.sh
 
 clean:
 	-@scripts/wine-run --stop

@@ -4,23 +4,12 @@
 
 #include <cstddef>
 
+#include "core/DerReader.h"
+
 namespace signature {
 namespace {
 
 constexpr DWORD kLargestSignature = 1 << 20;  // far above any real certificate table
-
-// The length of the DER element at the start of bytes (its header included); 0 when the
-// header is malformed. The table pads the signature to 8 bytes; the decoder wants it bare.
-std::size_t derLength(const std::string& bytes) {
-    if (bytes.size() < 2) return 0;
-    const auto first = static_cast<unsigned char>(bytes[1]);
-    if (first < 0x80) return 2 + first;
-    const std::size_t count = first & 0x7F;
-    if (count == 0 || count > 4 || bytes.size() < 2 + count) return 0;
-    std::size_t length = 0;
-    for (std::size_t i = 0; i < count; ++i) length = (length << 8) | static_cast<unsigned char>(bytes[2 + i]);
-    return 2 + count + length;
-}
 
 }  // namespace
 
@@ -65,8 +54,9 @@ bool readEmbeddedSignature(utility::ufile::File& file, std::string& pkcs7, DWORD
     if (type != WIN_CERT_TYPE_PKCS_SIGNED_DATA || length <= 8 || length > table.Size) return false;
     pkcs7.assign(length - 8, '\0');
     if (!file.readAt(table.VirtualAddress + 8ULL, pkcs7.data(), length - 8)) return false;
-    const std::size_t bare = derLength(pkcs7);
-    if (bare == 0 || bare > pkcs7.size()) return false;
+    // The table pads the signature to 8 bytes; the decoder wants it bare.
+    const std::size_t bare = der::elementSize(reinterpret_cast<const std::uint8_t*>(pkcs7.data()), pkcs7.size());
+    if (bare == 0) return false;
     pkcs7.resize(bare);
     status = 0;
     return true;

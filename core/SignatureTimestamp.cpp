@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/DerReader.h"
 #include "core/SignatureChain.h"
 
 namespace signature {
@@ -28,29 +29,8 @@ struct CertFree {
 };
 using Certificate = std::unique_ptr<const CERT_CONTEXT, CertFree>;
 
-// One DER element: its tag and contents.
-struct Der {
-    const BYTE* data = nullptr;
-    std::size_t size = 0;
-};
-
-bool nextElement(Der& in, BYTE& tag, Der& contents) {
-    if (in.size < 2) return false;
-    tag = in.data[0];
-    std::size_t length = in.data[1], header = 2;
-    if (length & 0x80) {
-        const std::size_t count = length & 0x7F;
-        if (count == 0 || count > 4 || in.size < 2 + count) return false;
-        length = 0;
-        for (std::size_t i = 0; i < count; ++i) length = (length << 8) | in.data[2 + i];
-        header += count;
-    }
-    if (in.size - header < length) return false;
-    contents = {in.data + header, length};
-    in.data += header + length;
-    in.size -= header + length;
-    return true;
-}
+using der::Der;
+using der::nextElement;
 
 // The CNG name of a hash algorithm by its DER-encoded OID contents or its dotted form.
 const wchar_t* hashName(const std::string& dotted) {
@@ -90,39 +70,18 @@ bool sameBytes(const std::vector<BYTE>& a, const Der& b) {
     return a.size() == b.size && std::memcmp(a.data(), b.data, b.size) == 0;
 }
 
-// "YYYYMMDDHHMMSS[.f...]Z" as a file time.
-bool parseGeneralizedTime(const Der& text, FILETIME& when) {
-    const std::string s(reinterpret_cast<const char*>(text.data), text.size);
-    if (s.size() < 15 || s.back() != 'Z') return false;
-    for (std::size_t i = 0; i < 14; ++i) {
-        if (s[i] < '0' || s[i] > '9') return false;
-    }
-    auto number = [&](std::size_t at, std::size_t digits) { return static_cast<WORD>(std::stoi(s.substr(at, digits))); };
-    SYSTEMTIME time = {};
-    time.wYear = number(0, 4);
-    time.wMonth = number(4, 2);
-    time.wDay = number(6, 2);
-    time.wHour = number(8, 2);
-    time.wMinute = number(10, 2);
-    time.wSecond = number(12, 2);
-    return SystemTimeToFileTime(&time, &when) != FALSE;
-}
-
-// TSTInfo: version, policy, messageImprint {algorithm, hash}, serial number, genTime, ...
+// The TSTInfo's fields, its generation time as a file time.
 bool readTstInfo(const BYTE* data, std::size_t size, Der& imprintAlgorithm, Der& imprintHash, FILETIME& when) {
-    Der all{data, size}, info, field, algorithm, unused;
-    BYTE tag = 0;
-    if (!nextElement(all, tag, info) || tag != 0x30) return false;
-    if (!nextElement(info, tag, field) || tag != 0x02) return false;   // version
-    if (!nextElement(info, tag, field) || tag != 0x06) return false;   // policy
-    if (!nextElement(info, tag, field) || tag != 0x30) return false;   // messageImprint
-    Der imprint = field;
-    if (!nextElement(imprint, tag, algorithm) || tag != 0x30) return false;
-    if (!nextElement(algorithm, tag, imprintAlgorithm) || tag != 0x06) return false;
-    if (!nextElement(imprint, tag, imprintHash) || tag != 0x04) return false;
-    if (!nextElement(info, tag, unused) || tag != 0x02) return false;  // serial number
-    if (!nextElement(info, tag, field) || tag != 0x18) return false;   // genTime
-    return parseGeneralizedTime(field, when);
+    der::CalendarTime at;
+    if (!der::readTstInfo(data, size, imprintAlgorithm, imprintHash, at)) return false;
+    SYSTEMTIME time = {};
+    time.wYear = static_cast<WORD>(at.year);
+    time.wMonth = static_cast<WORD>(at.month);
+    time.wDay = static_cast<WORD>(at.day);
+    time.wHour = static_cast<WORD>(at.hour);
+    time.wMinute = static_cast<WORD>(at.minute);
+    time.wSecond = static_cast<WORD>(at.second);
+    return SystemTimeToFileTime(&time, &when) != FALSE;
 }
 
 std::vector<BYTE> messageParam(HCRYPTMSG message, DWORD param) {
@@ -132,16 +91,6 @@ std::vector<BYTE> messageParam(HCRYPTMSG message, DWORD param) {
     if (!CryptMsgGetParam(message, param, 0, out.data(), &size)) return {};
     out.resize(size);
     return out;
-}
-
-// The TSTInfo bytes: some systems hand the content of a message whose type is not "data"
-// out still wrapped in its OCTET STRING.
-std::vector<BYTE> innerContent(const std::vector<BYTE>& content) {
-    if (content.empty() || content[0] != 0x04) return content;
-    Der all{content.data(), content.size()}, octets;
-    BYTE tag = 0;
-    if (!nextElement(all, tag, octets) || all.size != 0) return content;
-    return std::vector<BYTE>(octets.data, octets.data + octets.size);
 }
 
 // The time-stamp token's signed-attribute digest must be the digest of its content.
@@ -167,7 +116,7 @@ Timestamp checkToken(const CRYPT_ATTR_BLOB& token, const CMSG_SIGNER_INFO& signe
     if (type.empty() || std::strcmp(reinterpret_cast<const char*>(type.data()), kTstInfo) != 0) {
         return Timestamp::Invalid;
     }
-    const std::vector<BYTE> content = innerContent(messageParam(message.get(), CMSG_CONTENT_PARAM));
+    const std::vector<BYTE> content = der::innerContent(messageParam(message.get(), CMSG_CONTENT_PARAM));
     std::vector<BYTE> signerBytes = messageParam(message.get(), CMSG_SIGNER_INFO_PARAM);
     if (content.empty() || signerBytes.empty()) return Timestamp::Invalid;
     const auto* tsaSigner = reinterpret_cast<const CMSG_SIGNER_INFO*>(signerBytes.data());

@@ -36,6 +36,10 @@ std::int64_t number(const std::string& text) {
     return value;
 }
 
+// A validator is kept in the resume record, one per line: a value with a line break in it
+// (a bare LF inside a CR LF head) is malformed and must not become a line of its own.
+bool oneLine(const std::string& value) { return value.find_first_of("\r\n") == std::string::npos; }
+
 }  // namespace
 
 void HttpResponseHead::addLine(const std::string& raw) {
@@ -54,9 +58,9 @@ void HttpResponseHead::addLine(const std::string& raw) {
     if (sameName(name, "Content-Length")) {
         contentLength = number(value);
     } else if (sameName(name, "ETag")) {
-        etag = value;
+        if (oneLine(value)) etag = value;
     } else if (sameName(name, "Last-Modified")) {
-        lastModified = value;
+        if (oneLine(value)) lastModified = value;
     } else if (sameName(name, "Retry-After")) {
         const std::int64_t seconds = number(value);
         if (seconds >= 0) {

@@ -33,30 +33,11 @@ std::wstring folderOf(const std::wstring& path) {
 ResumableFile::ResumableFile(std::wstring path, std::int64_t diskQuota) : path_(std::move(path)), quota_(diskQuota) {}
 
 bool ResumableFile::readRecord(const std::wstring& path, Record& record) {
-    const std::string text = readSmallFile(recordPath(path));
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        const std::string line = text.substr(at, end - at);
-        at = end + 1;
-        const std::size_t equals = line.find('=');
-        if (equals == std::string::npos) continue;
-        const std::string key = line.substr(0, equals), value = line.substr(equals + 1);
-        if (key == "size") {
-            record.size = std::strtoll(value.c_str(), nullptr, 10);
-        } else if (key == "etag") {
-            record.etag = value;
-        } else if (key == "last-modified") {
-            record.lastModified = value;
-        }
-    }
-    return record.size > 0;
+    return Record::parse(readSmallFile(recordPath(path)), record);
 }
 
 bool ResumableFile::writeRecord() const {
-    const std::string text = "size=" + std::to_string(record_.size) + "\netag=" + record_.etag +
-                             "\nlast-modified=" + record_.lastModified + "\n";
+    const std::string text = record_.text();
     ufile::File file;
     return file.create(recordPath(path_)) && file.write(text.data(), static_cast<DWORD>(text.size()));
 }
@@ -72,8 +53,8 @@ std::int64_t ResumableFile::prepare(bool resume) {
     offset_ = 0;
     total_ = -1;
     const long long size = ufile::File::sizeOf(path_);
-    if (resume && readRecord(path_, record_) && size > 0 && size <= record_.size) {
-        offset_ = size;
+    if (resume && readRecord(path_, record_) && record_.continueAt(size) > 0) {
+        offset_ = record_.continueAt(size);
         total_ = record_.size;
     } else {
         record_ = Record();

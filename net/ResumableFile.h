@@ -11,6 +11,7 @@
 #include <string>
 
 #include "net/HttpResponseHead.h"
+#include "net/ResumeRecord.h"
 #include "net/TransferFailure.h"
 #include "platform/File.h"
 
@@ -60,11 +61,7 @@ public:
     [[nodiscard]] static bool moveWithRecord(const std::wstring& from, const std::wstring& to);
 
 private:
-    struct Record {
-        std::int64_t size = -1;
-        std::string etag;
-        std::string lastModified;
-    };
+    using Record = ResumeRecord;
     static bool readRecord(const std::wstring& path, Record& record);
     bool writeRecord() const;
     bool sameFile(const HttpResponseHead& head) const;

@@ -5,7 +5,12 @@
 set -euo pipefail
 
 # Usage: build-deps.sh [i686|x86_64]   (default i686, the shipped architecture)
+#        build-deps.sh --source PACKAGE  (unpacks a Debian source package into the cache
+#                                         once and prints its folder; the native fuzz
+#                                         build takes the LZMA SDK from there)
 arch=${1:-i686}
+source_only=
+if [ "$arch" = --source ]; then source_only=${2:?deps: --source needs a package}; arch=i686; fi
 case "$arch" in i686|x86_64) ;; *) echo "deps: unknown arch $arch" >&2; exit 2;; esac
 triplet=$arch-w64-mingw32
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -34,6 +39,8 @@ fetch_source() {
   fi
   printf '%s\n' "$dir"
 }
+
+if [ -n "$source_only" ]; then fetch_source "$source_only"; exit 0; fi
 
 done_stamp() { [ -f "$prefix/.stamp-$1" ]; }
 mark_done() { touch "$prefix/.stamp-$1"; }

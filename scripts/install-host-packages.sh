@@ -9,6 +9,7 @@ PACKAGES=(
   cmake ninja-build make pkg-config dpkg-dev python3 openssl osslsigncode
   wine wine32:i386 wine64 xvfb x11-utils xdotool imagemagick fonts-wqy-microhei
   7zip rapidjson-dev libstb-dev librsvg2-bin iproute2 util-linux
+  clang-14 libclang-rt-14-dev libcurl4-openssl-dev
 )
 # 32-bit Wine needs a kernel that runs 32-bit code; where it cannot, scripts/private-ns
 # runs it through qemu-i386 (user-mode emulation). Bookworm's own qemu 7.2 is far too

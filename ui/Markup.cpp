@@ -1,7 +1,5 @@
 #include "ui/Markup.h"
 
-#include "ui/WindowManager.h"
-
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -159,16 +157,6 @@ bool CMarkupDoc::LoadFromMem(const BYTE* bytes, DWORD size, int encoding) {
     if (units > 0) MultiByteToWideChar(codePage, 0, text, static_cast<int>(size), m_pstrXML, units);
     m_pstrXML[units] = 0;
     return Parse();
-}
-
-bool CMarkupDoc::LoadFromFile(const wchar_t* name, int encoding) {
-    Release();
-    DWORD size = 0;
-    BYTE* bytes = CWindowManagerUI::LoadFileData(name, size);
-    if (bytes == nullptr) return Failed(L"Could not open file", name ? name : L"");
-    const bool ok = LoadFromMem(bytes, size, encoding);
-    delete[] bytes;
-    return ok;
 }
 
 void CMarkupDoc::GetLastErrorMessage(wchar_t* message, SIZE_T size) const { CopyCut(message, size, m_szErrorMsg); }

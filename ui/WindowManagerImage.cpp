@@ -7,10 +7,9 @@
 #include <string>
 #include <vector>
 
-#include <stb/stb_image.h>
-
 #include "ui/RenderHelper.h"
 #include "ui/SharedResources.h"
+#include "ui/StbImage.h"
 #include "ui/WindowManager.h"
 
 namespace ui {
@@ -119,11 +118,10 @@ TImageInfo* CWindowManagerUI::LoadImage(const wchar_t* name, const wchar_t* type
 
     int width = 0;
     int height = 0;
-    int channels = 0;
-    stbi_uc* rgba = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4);
+    unsigned char* rgba = DecodeImageRgba(bytes.data(), bytes.size(), width, height);
     if (rgba == nullptr) return nullptr;
     TImageInfo* image = width > 0 && height > 0 ? makeImage(rgba, width, height, mask) : nullptr;
-    stbi_image_free(rgba);
+    FreeImageRgba(rgba);
     return image;
 }
 

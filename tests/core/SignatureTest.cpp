@@ -2,8 +2,12 @@
 // run; the ".curl" size test.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
+
 #include "CoreTestSupport.h"
 #include "BuildSettings.h"
+#include "core/EmbeddedSignature.h"
 #include "core/InstallerSignature.h"
 #include "core/ProductConfig.h"
 #include "core/QMDownloaderModel.h"
@@ -121,4 +125,55 @@ TEST(InstallerSignature, CurlDownloadMustReachFourMebibytes) {
     ASSERT_TRUE(testing_support::writeFile(curl, std::string(4194304, 'x')));
     EXPECT_TRUE(isInstallPackageIsRight());
     QMDownloaderModel::destroyInstance();
+}
+
+// The certificate table's PKCS#7 element is handed on bare, cut to the length its DER
+// header declares; a declared length that does not fit the table refuses the signature
+// (near 4 GiB it used to wrap around to a few bytes on the 32-bit build).
+TEST(EmbeddedSignature, TheDeclaredLengthMustFitTheTable) {
+    TempDir dir;
+    const std::string signedBytes = testing_support::readFile(standin(L"standin_installer.exe"));
+    ASSERT_GT(signedBytes.size(), 0x200u);
+    auto dword = [&](std::size_t at) {
+        DWORD value = 0;
+        memcpy(&value, signedBytes.data() + at, sizeof(value));
+        return value;
+    };
+    const std::size_t optional = dword(0x3C) + 4 + sizeof(IMAGE_FILE_HEADER);
+    const bool plus = (dword(optional) & 0xFFFF) == IMAGE_NT_OPTIONAL_HDR64_MAGIC;
+    const std::size_t directories = plus ? offsetof(IMAGE_OPTIONAL_HEADER64, DataDirectory)
+                                         : offsetof(IMAGE_OPTIONAL_HEADER32, DataDirectory);
+    const std::size_t directory =
+        optional + directories + IMAGE_DIRECTORY_ENTRY_SECURITY * sizeof(IMAGE_DATA_DIRECTORY);
+    const std::size_t der = dword(directory) + 8;  // after dwLength, wRevision, wCertificateType
+    ASSERT_EQ(static_cast<unsigned char>(signedBytes[der]), 0x30);
+    ASSERT_EQ(static_cast<unsigned char>(signedBytes[der + 1]), 0x82);  // two length bytes follow
+
+    const struct {
+        const char* header;  // the element's first six bytes
+        bool read;
+        std::size_t size;
+    } cases[] = {
+        {"\x30\x84\x00\x00\x00\x10", true, 6 + 16},
+        {"\x30\x84\xFF\xFF\xFF\xFF", false, 0},
+        {"\x30\x84\xFF\xFF\xFF\xFA", false, 0},
+        {"\x30\x80\x00\x00\x00\x00", false, 0},
+    };
+    for (const auto& c : cases) {
+        std::string bytes = signedBytes;
+        bytes.replace(der, 6, c.header, 6);
+        const std::wstring path = dir.file(L"changed.exe");
+        testing_support::writeFile(path, bytes);
+        utility::ufile::File file;
+        ASSERT_TRUE(file.openRead(path));
+        std::string pkcs7;
+        DWORD status = 1;
+        EXPECT_EQ(signature::readEmbeddedSignature(file, pkcs7, status), c.read) << std::hex << int(c.header[2]);
+        if (c.read) {
+            EXPECT_EQ(pkcs7.size(), c.size);
+            EXPECT_EQ(status, 0u);
+        } else {
+            EXPECT_EQ(status, static_cast<DWORD>(TRUST_E_NOSIGNATURE));
+        }
+    }
 }

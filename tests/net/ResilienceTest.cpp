@@ -43,13 +43,17 @@ TEST(HttpResponseHead, ReadsStatusSizesRangeValidatorsAndRetryAfter) {
 
     utility::HttpResponseHead refused;
     for (const char* line : {"HTTP/1.1 416 Range Not Satisfiable", "Content-Range: bytes */1000",
-                             "Content-Length: x12", "Retry-After: Wed, 21 Oct 2015 07:28:00 GMT"}) {
+                             "Content-Length: x12", "Retry-After: Wed, 21 Oct 2015 07:28:00 GMT",
+                             "ETag: \"a\"\nsize=1", "Last-Modified: x\r\nsize=1"}) {
         refused.addLine(line);
     }
     EXPECT_EQ(refused.fileSize(), 1000);
     EXPECT_EQ(refused.rangeStart, -1);
     EXPECT_EQ(refused.contentLength, -1);
     EXPECT_EQ(refused.retryAfterSeconds, 0);  // a date in the past: at once
+    // A validator with a line break would add a line to the resume record.
+    EXPECT_EQ(refused.etag, "");
+    EXPECT_EQ(refused.lastModified, "");
 }
 
 TEST(RetryPolicy, TriesTransientFailuresAgainWithGrowingJitteredPausesWithinAMinute) {
