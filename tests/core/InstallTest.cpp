@@ -74,7 +74,8 @@ TEST_F(Install, RunsTheSignedInstallerWithTheExactCommandLine) {
 }
 
 TEST_F(Install, RefusedInstallersAreNeverRun) {
-    for (const wchar_t* copy : {L"standin_installer_unsigned.exe", L"standin_installer_rogue.exe"}) {
+    for (const wchar_t* copy :
+         {L"standin_installer_unsigned.exe", L"standin_installer_rogue.exe", L"standin_installer_lookalike.exe"}) {
         ASSERT_TRUE(core_test::copyFile(standin(copy), installer));
         ASSERT_TRUE(runInstall()) << copy;
         EXPECT_FALSE(result) << copy;

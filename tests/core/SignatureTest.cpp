@@ -2,6 +2,9 @@
 // run; the ".curl" size test.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+
 #include "CoreTestSupport.h"
 #include "BuildSettings.h"
 #include "core/InstallerSignature.h"
@@ -19,6 +22,39 @@ struct Case {
     const wchar_t* name;
     signature::Verdict expected;
 };
+
+// The certificate table's place and size in a PE file's bytes.
+struct TableEntry {
+    std::size_t at;  // offset of the directory entry (address, then size)
+    std::uint32_t address, size;
+};
+TableEntry certificateTable(const std::string& bytes) {
+    const auto u32 = [&](std::size_t at) { return *reinterpret_cast<const std::uint32_t*>(bytes.data() + at); };
+    const std::size_t pe = u32(0x3C);
+    const bool pe32 = *reinterpret_cast<const std::uint16_t*>(bytes.data() + pe + 24) == 0x10B;
+    const std::size_t entry = pe + 24 + (pe32 ? 96 : 112) + 4 * 8;
+    return {entry, u32(entry), u32(entry + 4)};
+}
+void put32(std::string& bytes, std::size_t at, std::uint32_t value) {
+    std::memcpy(bytes.data() + at, &value, sizeof(value));
+}
+
+// A signed copy with something beside the signature the digest does not cover: inside
+// the certificate table after the signature blob (the blob's and the table's lengths
+// grown to hold it), or after the table at the end of the file.
+std::string withPayload(const std::string& signedBytes, bool insideTable) {
+    std::string bytes = signedBytes;
+    const std::string payload = "#payload: C:\\Windows\\evil.dll, run me#";
+    std::string padded = payload + std::string((8 - payload.size() % 8) % 8, '\0');
+    const TableEntry table = certificateTable(bytes);
+    bytes += padded;
+    if (insideTable) {
+        put32(bytes, table.at + 4, table.size + static_cast<std::uint32_t>(padded.size()));
+        const std::uint32_t length = *reinterpret_cast<const std::uint32_t*>(bytes.data() + table.address);
+        put32(bytes, table.address, length + static_cast<std::uint32_t>(padded.size()));
+    }
+    return bytes;
+}
 
 // A signed copy with one byte changed inside the program's code.
 void tamperedCopy(const TempDir& dir) {
@@ -45,18 +81,53 @@ TEST(InstallerSignature, OnlyTheValidPublisherSignatureIsTrusted) {
     };
     QMDownloaderModel* model = QMDownloaderModel::instance();
     for (const Case& c : cases) {
-        const signature::Result result = signature::verifyFile(dir.file(c.name), settings::kExpectedPublisher);
+        const signature::Result result = signature::verifyFile(dir.file(c.name), signature::expectedPublisher());
         EXPECT_EQ(result.verdict, c.expected) << c.name << " " << std::hex << result.status;
         EXPECT_EQ(model->checkInstallerSignature(dir.file(c.name)), c.expected == signature::Verdict::Trusted)
             << c.name;
     }
-    EXPECT_EQ(signature::verifyFile(dir.file(L"valid.exe"), settings::kExpectedPublisher).signer,
+    EXPECT_EQ(signature::verifyFile(dir.file(L"valid.exe"), signature::expectedPublisher()).signer,
               L"Velmarok Testbed Publisher");
-    EXPECT_EQ(signature::verifyFile(dir.file(L"rogue.exe"), settings::kExpectedPublisher).signer,
+    EXPECT_EQ(signature::verifyFile(dir.file(L"rogue.exe"), signature::expectedPublisher()).signer,
               L"Velmarok Testbed Publisher");
     // A trusted signature from someone else.
-    EXPECT_EQ(signature::verifyFile(dir.file(L"valid.exe"), L"ZKPlayer Network Technology Co., Ltd.").verdict,
+    EXPECT_EQ(signature::verifyFile(dir.file(L"valid.exe"), {L"ZKPlayer Network Technology Co., Ltd.",
+                                                             signature::expectedPublisher().issuers})
+                  .verdict,
               signature::Verdict::WrongPublisher);
+    QMDownloaderModel::destroyInstance();
+}
+
+// Signed and trusted is not enough: the signer's certificate must come from an authority
+// pinned for the publisher, and nothing may ride beside the signature.
+TEST(InstallerSignature, LookAlikesAndPayloadsAreRefused) {
+    TempDir dir;
+    const std::string valid = testing_support::readFile(standin(L"standin_installer.exe"));
+    ASSERT_TRUE(testing_support::writeFile(dir.file(L"in-table.exe"), withPayload(valid, true)));
+    ASSERT_TRUE(testing_support::writeFile(dir.file(L"after-table.exe"), withPayload(valid, false)));
+    ASSERT_TRUE(core_test::copyFile(standin(L"standin_installer_lookalike.exe"), dir.file(L"lookalike.exe")));
+    const Case cases[] = {
+        {L"in-table.exe", signature::Verdict::TrailingData},
+        {L"after-table.exe", signature::Verdict::TrailingData},
+        // The publisher's name from another root this machine trusts.
+        {L"lookalike.exe", signature::Verdict::WrongIssuer},
+    };
+    QMDownloaderModel* model = QMDownloaderModel::instance();
+    for (const Case& c : cases) {
+        const signature::Result result = signature::verifyFile(dir.file(c.name), signature::expectedPublisher());
+        EXPECT_EQ(result.verdict, c.expected) << c.name << " " << std::hex << result.status;
+        EXPECT_FALSE(model->checkInstallerSignature(dir.file(c.name))) << c.name;
+    }
+    const signature::Result lookalike = signature::verifyFile(dir.file(L"lookalike.exe"), signature::expectedPublisher());
+    EXPECT_EQ(lookalike.signer, L"Velmarok Testbed Publisher");
+    EXPECT_EQ(lookalike.issuer, L"Velmarok Testbed Second Root CA");
+    // Pinned, the other authority is accepted; the right name alone is not.
+    EXPECT_EQ(signature::verifyFile(dir.file(L"lookalike.exe"),
+                                    {L"Velmarok Testbed Publisher", {L"Velmarok Testbed Second Root CA"}})
+                  .verdict,
+              signature::Verdict::Trusted);
+    EXPECT_EQ(signature::verifyFile(standin(L"standin_installer.exe"), {L"Velmarok Testbed Publisher", {}}).verdict,
+              signature::Verdict::WrongIssuer);
     QMDownloaderModel::destroyInstance();
 }
 
@@ -73,7 +144,7 @@ TEST(InstallerSignature, TimeStampedSignaturesOutliveTheirCertificate) {
         {L"standin_installer_expired_late_ts.exe", signature::Verdict::UntrustedChain, true},
     };
     for (const auto& c : cases) {
-        const signature::Result result = signature::verifyFile(standin(c.name), settings::kExpectedPublisher);
+        const signature::Result result = signature::verifyFile(standin(c.name), signature::expectedPublisher());
         EXPECT_EQ(result.verdict, c.expected) << c.name << " " << std::hex << result.status;
         EXPECT_EQ(result.timestamped, c.timestamped) << c.name;
     }
@@ -83,7 +154,7 @@ TEST(InstallerSignature, TimeStampedSignaturesOutliveTheirCertificate) {
     std::string bytes = testing_support::readFile(standin(L"standin_installer_expired_ts.exe"));
     bytes[bytes.size() / 3] ^= 0x5A;
     testing_support::writeFile(dir.file(L"tampered.exe"), bytes);
-    EXPECT_EQ(signature::verifyFile(dir.file(L"tampered.exe"), settings::kExpectedPublisher).verdict,
+    EXPECT_EQ(signature::verifyFile(dir.file(L"tampered.exe"), signature::expectedPublisher()).verdict,
               signature::Verdict::NotVerified);
 }
 
@@ -96,7 +167,7 @@ TEST(InstallerSignature, WhatIsCheckedIsTheOpenFile) {
     ASSERT_TRUE(core_test::copyFile(standin(L"standin_installer_rogue.exe"), rogue));
     utility::ufile::File held;
     ASSERT_TRUE(held.openRead(valid));
-    EXPECT_EQ(signature::verifyFile(held, rogue, settings::kExpectedPublisher).verdict, signature::Verdict::Trusted);
+    EXPECT_EQ(signature::verifyFile(held, rogue, signature::expectedPublisher()).verdict, signature::Verdict::Trusted);
     EXPECT_FALSE(MoveFileExW(rogue.c_str(), valid.c_str(), MOVEFILE_REPLACE_EXISTING));
     EXPECT_FALSE(DeleteFileW(valid.c_str()));
     EXPECT_FALSE(MoveFileW(valid.c_str(), dir.file(L"moved.exe").c_str()));
@@ -104,7 +175,7 @@ TEST(InstallerSignature, WhatIsCheckedIsTheOpenFile) {
     held.close();
     utility::ufile::File other;
     ASSERT_TRUE(other.openRead(rogue));
-    EXPECT_EQ(signature::verifyFile(other, valid, settings::kExpectedPublisher).verdict,
+    EXPECT_EQ(signature::verifyFile(other, valid, signature::expectedPublisher()).verdict,
               signature::Verdict::UntrustedChain);
 }
 
