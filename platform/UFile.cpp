@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "platform/Log.h"
+#include "platform/NoFollow.h"
 
 namespace utility {
 namespace ufile {
@@ -19,8 +20,10 @@ bool makeDir(const std::wstring& path) {
     return false;
 }
 
+// Moves and deletes go through a handle that did not follow a link (NoFollow.h): the
+// elevated installer moves and deletes in folders the user's programs can change.
 bool moveFile(const std::wstring& from, const std::wstring& to, DWORD flags) {
-    if (MoveFileExW(from.c_str(), to.c_str(), flags)) return true;
+    if (moveNoFollow(from, to, flags)) return true;
     const DWORD error = GetLastError();
     common::writeLog("utility::ufile::moveFile", __LINE__,
                      L"move file from [ %s ] to [ %s ] flag = %d failed! error = %d.", from.c_str(),
@@ -30,7 +33,7 @@ bool moveFile(const std::wstring& from, const std::wstring& to, DWORD flags) {
 }
 
 bool removeFile(const std::wstring& path) {
-    if (DeleteFileW(path.c_str())) return true;
+    if (deleteNoFollow(path)) return true;
     const DWORD error = GetLastError();
     common::writeLog("utility::ufile::removeFile", __LINE__, L"removeFile file from [ %s ] error = %d.",
                      path.c_str(), static_cast<int>(error));
