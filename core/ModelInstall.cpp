@@ -112,7 +112,7 @@ std::wstring QMDownloaderModel::installerInInstallFolder(const std::wstring& pat
     // An installer found elsewhere (a downloads folder the cache path file names) is kept
     // with the installation, where the next run looks first.
     if (!utility::ufile::isExist(installDir_) && !utility::ufile::makeDir(installDir_)) return path;
-    if (!CopyFileW(path.c_str(), local.c_str(), FALSE)) {
+    if (!utility::ufile::copyFile(path, local)) {
         common::writeLog("QMDownloaderModel::_threadInstallPlayer", __LINE__, L"installer not copied, error %d",
                          static_cast<int>(GetLastError()));
         return path;

@@ -4,7 +4,9 @@
 #include <shlwapi.h>
 
 #include <iterator>
+#include <vector>
 
+#include "platform/File.h"
 #include "platform/Log.h"
 #include "platform/NoFollow.h"
 
@@ -39,6 +41,17 @@ bool removeFile(const std::wstring& path) {
                      path.c_str(), static_cast<int>(error));
     SetLastError(error);
     return false;
+}
+
+bool copyFile(const std::wstring& from, const std::wstring& to) {
+    File source, target;
+    if (!source.openRead(from) || !target.create(to)) return false;
+    std::vector<char> buffer(65536);
+    for (DWORD got = source.read(buffer.data(), static_cast<DWORD>(buffer.size())); got > 0;
+         got = source.read(buffer.data(), static_cast<DWORD>(buffer.size()))) {
+        if (!target.write(buffer.data(), got)) return false;
+    }
+    return true;
 }
 
 std::wstring getParentDir(const std::wstring& path) {
