@@ -51,12 +51,6 @@ std::wstring finalPath(HANDLE file) {
 
 const wchar_t* refusal(Opened opened) { return opened == Opened::Link ? L"a link" : L"reached through a link"; }
 
-bool setDisposition(HANDLE file) {
-    FILE_DISPOSITION_INFO info = {};
-    info.DeleteFile = TRUE;
-    return SetFileInformationByHandle(file, FileDispositionInfo, &info, sizeof(info)) != FALSE;
-}
-
 // Opens path for the given access without following a link at its end and judges it;
 // an empty handle (last error set) when it cannot be opened or is not Meant.
 OwnedHandle openJudged(const std::wstring& path, DWORD access, DWORD share, DWORD flags) {
@@ -136,28 +130,25 @@ HANDLE createNoFollow(const std::wstring& path, DWORD access, DWORD share, DWORD
 }
 
 bool deleteNoFollow(const std::wstring& path) {
-    OwnedHandle file = openJudged(path, DELETE | FILE_READ_ATTRIBUTES, kShareAll, 0);
-    if (!file) return false;
-    return setDisposition(file.get());
+    // DeleteFileW removes a link itself rather than what it points to; the look catches
+    // a link on the way.
+    if (!openJudged(path, FILE_READ_ATTRIBUTES, kShareAll, 0)) return false;
+    return DeleteFileW(path.c_str()) != FALSE;
 }
 
 bool moveNoFollow(const std::wstring& from, const std::wstring& to, DWORD flags) {
-    OwnedHandle source = openJudged(from, DELETE | SYNCHRONIZE | FILE_READ_ATTRIBUTES, kShareAll, 0);
-    if (!source) return false;
+    if (!openJudged(from, FILE_READ_ATTRIBUTES, kShareAll, 0)) return false;
     const std::wstring target = fullPath(to);
     const std::size_t slash = target.find_last_of(L'\\');
     if (slash == std::wstring::npos) {
         SetLastError(ERROR_INVALID_NAME);
         return false;
     }
-    // The folder it goes into, held without delete sharing so that nobody renames or
-    // replaces it meanwhile.
-    const OwnedHandle folder = openJudged(target.substr(0, slash + 1), FILE_READ_ATTRIBUTES,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_FLAG_BACKUP_SEMANTICS);
-    if (!folder) return false;
+    if (!openJudged(target.substr(0, slash + 1), FILE_READ_ATTRIBUTES, kShareAll, FILE_FLAG_BACKUP_SEMANTICS)) {
+        return false;
+    }
     {
         // A link at the target would be replaced, not followed; it is refused all the same.
-        // (Closed before the move: a file that is open cannot be replaced.)
         const OwnedHandle existing(CreateFileW(target.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                                                FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
         if (existing && judgeHandle(existing.get(), target) != Opened::Meant) {
@@ -165,16 +156,6 @@ bool moveNoFollow(const std::wstring& from, const std::wstring& to, DWORD flags)
             return false;
         }
     }
-    const std::wstring ntName = L"\\??\\" + target;
-    std::vector<BYTE> buffer(sizeof(FILE_RENAME_INFO) + ntName.size() * sizeof(wchar_t));
-    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-    rename->ReplaceIfExists = (flags & MOVEFILE_REPLACE_EXISTING) ? TRUE : FALSE;
-    rename->RootDirectory = nullptr;
-    rename->FileNameLength = static_cast<DWORD>(ntName.size() * sizeof(wchar_t));
-    ntName.copy(rename->FileName, ntName.size());
-    if (SetFileInformationByHandle(source.get(), FileRenameInfo, rename, static_cast<DWORD>(buffer.size()))) return true;
-    if (GetLastError() != ERROR_NOT_SAME_DEVICE || !(flags & MOVEFILE_COPY_ALLOWED)) return false;
-    // Another volume: copied and deleted by the system, both places checked above.
     return MoveFileExW(from.c_str(), target.c_str(), flags) != FALSE;
 }
 

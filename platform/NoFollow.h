@@ -34,9 +34,10 @@ Opened judgeHandle(HANDLE file, const std::wstring& path);
 // elsewhere; CREATE_ALWAYS and TRUNCATE_EXISTING empty the file only after it was judged.
 HANDLE createNoFollow(const std::wstring& path, DWORD access, DWORD share, DWORD disposition, DWORD flags);
 
-// The file at path deleted, or moved to to (flags of MoveFileExW: MOVEFILE_REPLACE_EXISTING,
-// MOVEFILE_COPY_ALLOWED), through a handle judged as above; the folder it moves into must
-// be Meant as well. False with the last error set on failure; nothing is logged here.
+// The file at path deleted, or moved to to (flags of MoveFileExW), once it, and for a move
+// the folder it goes into and a file already there, were judged Meant as above. The
+// system then acts by path: a link planted between the look and the act is not seen.
+// False with the last error set on failure; nothing is logged here beyond the refusal.
 [[nodiscard]] bool deleteNoFollow(const std::wstring& path);
 [[nodiscard]] bool moveNoFollow(const std::wstring& from, const std::wstring& to, DWORD flags);
 
