@@ -35,6 +35,7 @@ std::wstring fullPath(const std::wstring& path) {
 // The full, long form of a path that exists (short 8.3 names expanded).
 std::wstring fullLongPath(const std::wstring& path) {
     std::wstring result = fullPath(path);
+    if (result.find(L'~') == std::wstring::npos) return result;  // no short name: nothing to expand
     std::vector<wchar_t> longer(MAX_PATH * 4);
     const DWORD n = GetLongPathNameW(result.c_str(), longer.data(), static_cast<DWORD>(longer.size()));
     if (n > 0 && n < longer.size()) result.assign(longer.data(), n);
