@@ -20,6 +20,9 @@ if(VELMAROK_VARIANT STREQUAL "production")
   set(S_MAKER_SITE          "https://www.zkplayer.com")
   set(S_CUSTOMER_SERVICE    "https://kefu.zkplayer.com/chat/index.html")
   set(S_EXPECTED_PUBLISHER  "ZKPlayer Network Technology Co., Ltd.")
+  # The code-signing authorities the maker buys its certificates from; confirm against
+  # the certificate of the installer being shipped when the maker changes authority.
+  set(_issuers "DigiCert Trusted G4 Code Signing RSA4096 SHA384 2021 CA1|Sectigo Public Code Signing CA R36")
 elseif(VELMAROK_VARIANT STREQUAL "testbed")
   set(_tb "127.0.0.1:${VELMAROK_TESTBED_PORT}")
   set(S_CONFIG_SERVICE      "https://${_tb}")
@@ -33,8 +36,18 @@ elseif(VELMAROK_VARIANT STREQUAL "testbed")
   set(S_MAKER_SITE          "https://${_tb}")
   set(S_CUSTOMER_SERVICE    "https://${_tb}/chat/index.html")
   set(S_EXPECTED_PUBLISHER  "Velmarok Testbed Publisher")
+  set(_issuers "Velmarok Testbed Root CA")
 else()
   message(FATAL_ERROR "VELMAROK_VARIANT must be production or testbed, not ${VELMAROK_VARIANT}")
+endif()
+
+# Common names of the authorities that may issue the publisher's certificate, "|" between
+# them: a certificate of the same name from any other authority is refused. Override with
+# -DVELMAROK_PUBLISHER_ISSUERS=... when the maker changes authority.
+if(DEFINED VELMAROK_PUBLISHER_ISSUERS)
+  set(S_EXPECTED_PUBLISHER_ISSUERS "${VELMAROK_PUBLISHER_ISSUERS}")
+else()
+  set(S_EXPECTED_PUBLISHER_ISSUERS "${_issuers}")
 endif()
 
 # The collection endpoint's signing secret. The same value in both variants: the endpoint

@@ -3,6 +3,7 @@
 #include <wintrust.h>
 
 #include <cstddef>
+#include <cstdint>
 
 #include "core/DerReader.h"
 
@@ -52,12 +53,22 @@ bool readEmbeddedSignature(utility::ufile::File& file, std::string& pkcs7, DWORD
     const DWORD length = header[0];
     const WORD type = HIWORD(header[1]);
     if (type != WIN_CERT_TYPE_PKCS_SIGNED_DATA || length <= 8 || length > table.Size) return false;
-    pkcs7.assign(length - 8, '\0');
-    if (!file.readAt(table.VirtualAddress + 8ULL, pkcs7.data(), length - 8)) return false;
-    // The table pads the signature to 8 bytes; the decoder wants it bare.
-    const std::size_t bare = der::elementSize(reinterpret_cast<const std::uint8_t*>(pkcs7.data()), pkcs7.size());
-    if (bare == 0) return false;
-    pkcs7.resize(bare);
+    std::string entry(table.Size - 8, '\0');
+    if (!file.readAt(table.VirtualAddress + 8ULL, entry.data(), table.Size - 8)) return false;
+    const std::size_t bare = der::elementSize(reinterpret_cast<const std::uint8_t*>(entry.data()), entry.size());
+    if (bare == 0 || bare > length - 8) return false;
+    // The table is the file's last part and holds this one blob, padded with zeros to the
+    // next multiple of 8 bytes: anything else there is outside what was signed.
+    unsigned long long fileSize = 0;
+    const bool atEnd = file.currentSize(fileSize) &&
+                       fileSize == static_cast<unsigned long long>(table.VirtualAddress) + table.Size;
+    const std::size_t tail = entry.size() - bare;
+    if (!atEnd || tail >= 8 || entry.find_first_not_of('\0', bare) != std::string::npos) {
+        status = kTrailingData;
+        return false;
+    }
+    entry.resize(bare);
+    pkcs7.swap(entry);
     status = 0;
     return true;
 }

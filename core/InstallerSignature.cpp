@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "BuildSettings.h"
 #include "core/EmbeddedSignature.h"
 #include "core/SignatureChain.h"
 #include "core/SignatureTimestamp.h"
@@ -42,7 +43,7 @@ Verdict findSigner(utility::ufile::File& file, SignatureParts& parts, DWORD& sta
     std::string pkcs7;
     if (!readEmbeddedSignature(file, pkcs7, status)) {
         wprintf(L"no embedded signature: %x\n", static_cast<unsigned>(status));
-        return Verdict::NoEmbeddedSignature;
+        return status == kTrailingData ? Verdict::TrailingData : Verdict::NoEmbeddedSignature;
     }
     CERT_BLOB blob = {static_cast<DWORD>(pkcs7.size()), reinterpret_cast<BYTE*>(pkcs7.data())};
     DWORD encoding = 0, contentType = 0, formatType = 0;
@@ -98,15 +99,34 @@ LONG verifyTrust(utility::ufile::File& file, const std::wstring& path) {
     return result;
 }
 
-std::wstring commonName(PCCERT_CONTEXT certificate) {
+// The subject's common name, or with CERT_NAME_ISSUER_FLAG the issuer's.
+std::wstring commonName(PCCERT_CONTEXT certificate, DWORD flags = 0) {
     wchar_t name[512] = {};
-    CertGetNameStringW(certificate, CERT_NAME_ATTR_TYPE, 0, const_cast<char*>(szOID_COMMON_NAME), name, 512);
+    CertGetNameStringW(certificate, CERT_NAME_ATTR_TYPE, flags, const_cast<char*>(szOID_COMMON_NAME), name, 512);
     return name;
+}
+
+std::vector<std::wstring> splitNames(const std::wstring& text) {
+    std::vector<std::wstring> names;
+    std::size_t from = 0;
+    while (from <= text.size()) {
+        const std::size_t bar = text.find(L'|', from);
+        const std::wstring name = text.substr(from, bar == std::wstring::npos ? std::wstring::npos : bar - from);
+        if (!name.empty()) names.push_back(name);
+        if (bar == std::wstring::npos) break;
+        from = bar + 1;
+    }
+    return names;
 }
 
 }  // namespace
 
-Result verifyFile(utility::ufile::File& file, const std::wstring& path, const std::wstring& expectedPublisher) {
+const Publisher& expectedPublisher() {
+    static const Publisher publisher{settings::kExpectedPublisher, splitNames(settings::kExpectedPublisherIssuers)};
+    return publisher;
+}
+
+Result verifyFile(utility::ufile::File& file, const std::wstring& path, const Publisher& publisher) {
     Result result;
     if (!file.isOpen()) {
         result.verdict = Verdict::NotOpened;
@@ -116,6 +136,7 @@ Result verifyFile(utility::ufile::File& file, const std::wstring& path, const st
     result.verdict = findSigner(file, parts, result.status);
     if (result.verdict != Verdict::Trusted) return result;
     result.signer = commonName(parts.signer);
+    result.issuer = commonName(parts.signer, CERT_NAME_ISSUER_FLAG);
 
     // A signature time-stamped by a trusted authority is judged at its time, so that an
     // installer stays valid after its publisher's certificate expired; otherwise at now.
@@ -141,14 +162,17 @@ Result verifyFile(utility::ufile::File& file, const std::wstring& path, const st
         result.status = errors;
         return result;
     }
-    if (expectedPublisher.empty() || result.signer != expectedPublisher) {
+    if (publisher.name.empty() || result.signer != publisher.name) {
         result.verdict = Verdict::WrongPublisher;
         return result;
     }
+    bool pinnedIssuer = false;
+    for (const std::wstring& issuer : publisher.issuers) pinnedIssuer = pinnedIssuer || result.issuer == issuer;
+    if (!pinnedIssuer) result.verdict = Verdict::WrongIssuer;
     return result;
 }
 
-Result verifyFile(const std::wstring& path, const std::wstring& expectedPublisher) {
+Result verifyFile(const std::wstring& path, const Publisher& publisher) {
     utility::ufile::File file;
     if (!file.openRead(path)) {
         Result result;
@@ -156,7 +180,7 @@ Result verifyFile(const std::wstring& path, const std::wstring& expectedPublishe
         result.status = GetLastError();
         return result;
     }
-    return verifyFile(file, path, expectedPublisher);
+    return verifyFile(file, path, publisher);
 }
 
 const wchar_t* verdictName(Verdict verdict) {
@@ -169,6 +193,8 @@ const wchar_t* verdictName(Verdict verdict) {
         case Verdict::NotVerified: return L"signature not verified";
         case Verdict::UntrustedChain: return L"signer not trusted";
         case Verdict::WrongPublisher: return L"unexpected publisher";
+        case Verdict::WrongIssuer: return L"unexpected issuer";
+        case Verdict::TrailingData: return L"data beside the signature";
     }
     return L"?";
 }

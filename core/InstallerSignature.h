@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/File.h"
 
@@ -23,22 +24,35 @@ enum class Verdict {
     UntrustedChain,       // the signer's chain does not reach a trusted root, or is not
                           // valid at the signing time (the time stamp's, else now)
     WrongPublisher,       // signed and trusted, but by someone else
+    WrongIssuer,          // the expected name, but issued by an authority not pinned for it
+    TrailingData,         // bytes beside the signature that it does not cover
 };
+
+// Who must have signed: the common name of the signer's certificate, and the common names
+// of the authorities that may have issued it. Any trusted authority can issue a certificate
+// carrying a given name; the issuer narrows that to the publisher's own.
+struct Publisher {
+    std::wstring name;
+    std::vector<std::wstring> issuers;
+};
+
+// The build's publisher (BuildSettings.h): the emulator maker.
+const Publisher& expectedPublisher();
 
 struct Result {
     Verdict verdict = Verdict::NoEmbeddedSignature;
     DWORD status = 0;     // GetLastError, WinVerifyTrust's result or the chain's error bits
     std::wstring signer;  // common name of the signer's certificate, when it was found
+    std::wstring issuer;  // common name of its issuer, when it was found
     bool timestamped = false;  // the signer was judged at a trusted time stamp's time
     bool trusted() const { return verdict == Verdict::Trusted; }
 };
 
 // The file as opened by utility::ufile::File::openRead (no one may write, rename or delete
 // it meanwhile); path only names it.
-[[nodiscard]] Result verifyFile(utility::ufile::File& file, const std::wstring& path,
-                                const std::wstring& expectedPublisher);
+[[nodiscard]] Result verifyFile(utility::ufile::File& file, const std::wstring& path, const Publisher& publisher);
 // Opens the file, checks it and closes it again: for a file nobody runs right after.
-[[nodiscard]] Result verifyFile(const std::wstring& path, const std::wstring& expectedPublisher);
+[[nodiscard]] Result verifyFile(const std::wstring& path, const Publisher& publisher);
 
 const wchar_t* verdictName(Verdict verdict);
 

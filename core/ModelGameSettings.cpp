@@ -11,6 +11,8 @@
 #include "net/ZKCurlDownloader.h"
 #include "platform/Disk.h"
 #include "platform/Log.h"
+#include "platform/NoFollow.h"
+#include "platform/OwnedHandle.h"
 #include "platform/Runable.h"
 #include "platform/RegKey.h"
 #include "platform/UFile.h"
@@ -30,15 +32,33 @@ bool acceptIniValue(const std::wstring& key, const std::wstring& value) {
     return false;
 }
 
+// WritePrivateProfileString writes by path and would follow a link planted in the install
+// folder. So the file, or while it is missing its folder, is first opened the way every
+// elevated write opens files (NoFollow.h): reached through a link, no key is written. A
+// link planted between this look and the write itself is not seen.
+bool reachedWithoutLink(const std::wstring& ini) {
+    const bool exists = utility::ufile::isExist(ini);
+    const std::wstring place = exists ? ini : utility::ufile::getParentDir(ini);
+    const utility::OwnedHandle opened(utility::ufile::createNoFollow(
+        place, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
+        FILE_FLAG_BACKUP_SEMANTICS));
+    if (!opened && GetLastError() == ERROR_CANT_ACCESS_FILE) {
+        common::writeLog("QMDownloaderModel::writeGameSettings", __LINE__, L"%s not written: reached through a link",
+                         ini.c_str());
+        return false;
+    }
+    return true;  // missing: the write fails by itself, as it always did
+}
+
 void writeWide(const std::wstring& ini, const wchar_t* key, const std::wstring& value) {
-    if (!acceptIniValue(key, value)) return;
+    if (!acceptIniValue(key, value) || !reachedWithoutLink(ini)) return;
     WritePrivateProfileStringW(kSection, key, value.c_str(), ini.c_str());
 }
 
 // The emulator reads these keys as UTF-8; the text goes through the system code page
 // first, as it always has.
 void writeNarrow(const std::wstring& ini, const char* key, const std::wstring& value) {
-    if (!acceptIniValue(codec::fromAnsi(key), value)) return;
+    if (!acceptIniValue(codec::fromAnsi(key), value) || !reachedWithoutLink(ini)) return;
     const std::string bytes = codec::toUtf8(codec::fromAnsi(codec::toAnsi(value)));
     WritePrivateProfileStringA("setting", key, bytes.c_str(), codec::toAnsi(ini).c_str());
 }

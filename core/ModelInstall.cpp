@@ -7,6 +7,7 @@
 #include "core/QMDownloaderModel.h"
 #include "platform/TextCodec.h"
 #include "net/ZKReporter.h"
+#include "platform/AdminFolder.h"
 #include "platform/File.h"
 #include "platform/Log.h"
 #include "platform/Process.h"
@@ -27,6 +28,21 @@ void reportInstallOutcome(const std::wstring& reason) {
                              ReportJsonValue(utf8.c_str(), static_cast<rapidjson::SizeType>(utf8.size()), allocator),
                              allocator);
     });
+}
+
+std::wstring fileNameOf(const std::wstring& path) {
+    const std::size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+// The installer copied into a fresh folder below parent that only administrators can
+// change; empty when that failed, with error set.
+std::wstring copyToRunFolder(const std::wstring& source, const std::wstring& parent,
+                             utility::ufile::AdminFolder& runFolder, DWORD& error) {
+    std::wstring copy;
+    if (runFolder.create(parent)) copy = runFolder.copyIn(source, fileNameOf(source));
+    error = copy.empty() ? GetLastError() : 0;
+    return copy;
 }
 
 }  // namespace
@@ -93,10 +109,10 @@ std::wstring QMDownloaderModel::installerInInstallFolder(const std::wstring& pat
     const std::wstring local = installDir_ + L"\\" + (slash == std::wstring::npos ? path : path.substr(slash + 1));
     if (CompareStringOrdinal(local.c_str(), -1, path.c_str(), -1, TRUE) == CSTR_EQUAL) return path;
     if (!utility::ufile::isExist(path)) return path;
-    // The elevated installer never starts from a folder the user controls (a program there
-    // could be swapped, or a library planted beside it): a copy in the install folder runs.
+    // An installer found elsewhere (a downloads folder the cache path file names) is kept
+    // with the installation, where the next run looks first.
     if (!utility::ufile::isExist(installDir_) && !utility::ufile::makeDir(installDir_)) return path;
-    if (!CopyFileW(path.c_str(), local.c_str(), FALSE)) {
+    if (!utility::ufile::copyFile(path, local)) {
         common::writeLog("QMDownloaderModel::_threadInstallPlayer", __LINE__, L"installer not copied, error %d",
                          static_cast<int>(GetLastError()));
         return path;
@@ -111,15 +127,23 @@ void QMDownloaderModel::_threadInstallPlayer() {
     killPlayerProcesses();
     sendAnalyticsEvent(L"download_installStart", openid_ + L"_1");
     ZKReporter::instance().report(L"start_install");
-    const std::wstring path = installerInInstallFolder(installerPath());
-    // The installer runs elevated: it is opened once, so that nobody can change, rename or
-    // delete it, checked through that handle right before it is started, and kept open
-    // until it runs. A file that cannot be opened now is never started.
+    const std::wstring source = installerInInstallFolder(installerPath());
+    // The installer runs elevated. The install folder, and wherever the cache path file
+    // points, can be changed by any process of the user, which could swap the program or
+    // plant a library that it loads: a copy runs from a fresh folder only administrators
+    // can change. The copy is opened once, so that nobody can change, rename or delete
+    // it, checked through that handle right before it is started, and kept open until it
+    // runs. A file that cannot be copied or opened now is never started.
+    utility::ufile::AdminFolder runFolder;
+    DWORD openError = 0;
+    const std::wstring path = copyToRunFolder(
+        source, seams().runFolderParent.empty() ? utility::ufile::AdminFolder::defaultParent() : seams().runFolderParent,
+        runFolder, openError);
     utility::ufile::File installer;
-    const bool present = installer.openRead(path);
-    const DWORD openError = GetLastError();
-    if (!present) sendAnalyticsEvent(L"download_installPlayerNotExit", openid_ + L"_1");
-    writeCachePathFile(path);
+    const bool present = !path.empty() && installer.openRead(path);
+    if (!path.empty() && !present) openError = GetLastError();
+    if (!utility::ufile::isExist(source)) sendAnalyticsEvent(L"download_installPlayerNotExit", openid_ + L"_1");
+    writeCachePathFile(source);
 
     bool ok = false;
     if (!present || !checkInstallerSignature(installer, path)) {
@@ -129,9 +153,11 @@ void QMDownloaderModel::_threadInstallPlayer() {
         common::writeLog("QMDownloaderModel::_threadInstallPlayer", __LINE__, L"install player error : %s",
                          lastInstallFailure_.c_str());
     } else {
+        common::writeLog("QMDownloaderModel::_threadInstallPlayer", __LINE__, L"installer runs from %s", path.c_str());
         ok = install_player(path, arguments);
     }
     installer.close();
+    runFolder.remove();
 
     common::writeLog("QMDownloaderModel::_threadInstallPlayer", __LINE__, L"start save config");
     if (!utility::ufile::makeDir(installDir_ + L"\\data\\")) {

@@ -2,6 +2,7 @@
 // best fixed drive (a roomy solid-state drive first) with the default sub-folder.
 #include "core/ProductConfig.h"
 #include "core/QMDownloaderModel.h"
+#include "core/SafeValues.h"
 #include "platform/Disk.h"
 #include "platform/Log.h"
 #include "platform/RegKey.h"
@@ -21,7 +22,23 @@ std::wstring readGameValue(const wchar_t* name) {
     return value;
 }
 
+// For the log: the value with control characters made visible instead of breaking the line.
+std::wstring printable(std::wstring text) {
+    for (wchar_t& c : text) {
+        if (c < 0x20 || c == 0x7F) c = L'?';
+    }
+    return text;
+}
+
 }  // namespace
+
+bool QMDownloaderModel::isUsableInstallDir(const std::wstring& folder) const {
+    if (!safe::isLocalFolder(folder)) return false;
+    for (const std::wstring& root : drives().fixedDrives()) {
+        if (!root.empty() && towupper(root[0]) == towupper(folder[0])) return true;
+    }
+    return false;
+}
 
 helper::disk::DriveProbe& QMDownloaderModel::drives() const {
     return seams_.driveProbe != nullptr ? *seams_.driveProbe : helper::disk::systemProbe();
@@ -30,7 +47,16 @@ helper::disk::DriveProbe& QMDownloaderModel::drives() const {
 void QMDownloaderModel::readInstalledVersion() { installedVersion_ = readGameValue(L"Version"); }
 
 void QMDownloaderModel::_calcInstallPath() {
-    if (installDir_.empty()) installDir_ = readGameValue(L"InstallDir");
+    if (installDir_.empty()) {
+        // Any process of the user can write this value, and the elevated installer writes
+        // into the folder it names: only a plain folder on a fixed local drive is taken.
+        installDir_ = readGameValue(L"InstallDir");
+        if (!installDir_.empty() && !isUsableInstallDir(installDir_)) {
+            common::writeLog("QMDownloaderModel::_calcInstallPath", __LINE__,
+                             L"install folder from the registry refused: [%s]", printable(installDir_).c_str());
+            installDir_.clear();
+        }
+    }
     startInstallDir_ = installDir_;
     common::writeLog("QMDownloaderModel::_calcInstallPath", __LINE__, L"read from reg: path is %s",
                      startInstallDir_.c_str());

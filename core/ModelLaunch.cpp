@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/QMDownloaderModel.h"
+#include "core/VerifiedStart.h"
 #include "net/ZKReporter.h"
 #include "platform/Log.h"
 #include "platform/Process.h"
@@ -48,9 +49,11 @@ std::wstring processImage(DWORD pid) {
     return name;
 }
 
+// "runas" starts the emulator with this process's administrator rights: only the maker's
+// signed program is started that way.
 void shellStart(const std::wstring& program, const std::wstring& arguments) {
-    if (!utility::process::shell(program, arguments, true, false)) {
-        // Already logged by the shell start; the launch is still reported.
+    if (!verified::shell(program, arguments, true, false)) {
+        // Already logged by the check or the shell start; the launch is still reported.
     }
 }
 

@@ -19,6 +19,9 @@ struct ModelSeams {
     std::wstring appDataDir;
     // The drives the install folder is chosen from; null: the system's.
     helper::disk::DriveProbe* driveProbe = nullptr;
+    // Where the full installer's admin-only run folder is made; empty: the machine's
+    // application-data folder.
+    std::wstring runFolderParent;
     // How long the full installer may run before the installation goes on without it.
     DWORD installWaitMs = 180000;
     // Sees every analytics event (name, label) the hook takes; empty: nobody looks.

@@ -25,12 +25,12 @@ bool QMDownloaderModel::checkInstallerSignature(const std::wstring& path) {
 bool QMDownloaderModel::checkInstallerSignature(utility::ufile::File& file, const std::wstring& path) {
     // Downloaded code is run elevated: an intact signature is not enough, the signer must
     // be trusted by this machine and be the emulator's publisher.
-    const signature::Result result = signature::verifyFile(file, path, settings::kExpectedPublisher);
+    const signature::Result result = signature::verifyFile(file, path, signature::expectedPublisher());
     if (!result.trusted()) {
         common::writeLog("QMDownloaderModel::checkInstallerSignature", __LINE__,
-                         L"installer refused: %s (0x%x), signer [%s], file %s",
+                         L"installer refused: %s (0x%x), signer [%s] issued by [%s], file %s",
                          signature::verdictName(result.verdict), static_cast<unsigned>(result.status),
-                         result.signer.c_str(), path.c_str());
+                         result.signer.c_str(), result.issuer.c_str(), path.c_str());
         sendAnalyticsEvent(L"download_signError", openid_ + L"_" + signature::verdictName(result.verdict));
         return false;
     }

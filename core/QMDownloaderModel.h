@@ -81,6 +81,8 @@ public:
 
     // ---- install folder (ModelInstallPath.cpp) ----
     void _calcInstallPath();
+    // An install folder from the registry that may be used: a plain folder on a fixed drive.
+    bool isUsableInstallDir(const std::wstring& folder) const;
     void readInstalledVersion();
 
     // ---- download (ModelDownload.cpp) ----

@@ -52,6 +52,20 @@ std::wstring toFileName(const std::wstring& name) {
     return out;
 }
 
+bool isLocalFolder(const std::wstring& path) {
+    if (path.size() < 4 || !isAsciiLetter(path[0]) || path[1] != L':' || path[2] != L'\\') return false;
+    int names = 0;
+    std::size_t from = 3;
+    while (from < path.size()) {
+        std::size_t end = path.find(L'\\', from);
+        if (end == std::wstring::npos) end = path.size();
+        if (!isFileName(path.substr(from, end - from))) return false;
+        ++names;
+        from = end + 1;
+    }
+    return names > 0;
+}
+
 bool isAndroidPackage(const std::wstring& name) {
     if (name.empty() || name.size() > 255) return false;
     int segments = 0;

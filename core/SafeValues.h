@@ -15,6 +15,11 @@ bool isFileName(const std::wstring& name);
 // trailing dots and blanks removed; empty when nothing usable is left.
 std::wstring toFileName(const std::wstring& name);
 
+// A folder on a local drive by its full path: a drive letter, ":\", then one or more
+// folder names (each a plain file name, isFileName), "\" between them and optionally at the
+// end. No device ("\\.\", "\\?\") or network ("\\server") path, nothing relative.
+bool isLocalFolder(const std::wstring& path);
+
 // Android package grammar: two or more dot-separated segments, each a letter followed
 // by letters, digits or "_"; at most 255 characters.
 bool isAndroidPackage(const std::wstring& name);

@@ -323,6 +323,11 @@ bool ZKCurlDownloader::downloadFile(const std::wstring& path, const std::string&
     curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, &transfer);
     utility::PeerCheck check;
     setCommonOptions(curl.get(), url, check);
+    // Files are the fallback when the web client failed, often on networks that cannot
+    // reach the authorities' revocation services: an unanswered revocation query must not
+    // fail it too. A certificate reported revoked still does; what a file is worth is
+    // decided by its signature anyway (the installer) or the emulator (game packages).
+    curl_easy_setopt(curl.get(), CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_REVOKE_BEST_EFFORT));
     const CURLcode code = curl_easy_perform(curl.get());
     if (code != CURLE_OK) {
         common::writeLog("ZKCurlDownloader::downloadFile", __LINE__, L"download error %s",

@@ -1,5 +1,7 @@
 #include "platform/File.h"
 
+#include "platform/NoFollow.h"
+
 namespace utility {
 namespace ufile {
 
@@ -46,8 +48,10 @@ long long File::sizeOf(const std::wstring& path) {
 bool File::openWith(const std::wstring& path, DWORD disposition) {
     close();
     size_ = 0;
-    handle_ = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                          nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Files are written where the user's unelevated programs can plant links (roaming
+    // application data, the install folder): none is followed.
+    handle_ = createNoFollow(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, disposition,
+                             FILE_ATTRIBUTE_NORMAL);
     return handle_ != INVALID_HANDLE_VALUE;
 }
 
@@ -69,6 +73,13 @@ bool File::write(const void* buffer, DWORD count) {
     DWORD done = 0;
     if (handle_ == INVALID_HANDLE_VALUE || !WriteFile(handle_, buffer, count, &done, nullptr)) return false;
     return done == count;
+}
+
+bool File::currentSize(unsigned long long& bytes) const {
+    LARGE_INTEGER size = {};
+    if (handle_ == INVALID_HANDLE_VALUE || !GetFileSizeEx(handle_, &size)) return false;
+    bytes = static_cast<unsigned long long>(size.QuadPart);
+    return true;
 }
 
 void File::close() {

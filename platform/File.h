@@ -36,6 +36,8 @@ public:
     [[nodiscard]] bool readAt(unsigned long long offset, void* buffer, DWORD count);
     // The size found by the last openRead (kept after close).
     DWORD size() const { return size_; }
+    // The open file's size now; false when closed or unreadable.
+    [[nodiscard]] bool currentSize(unsigned long long& bytes) const;
     // For system calls that work on the open file itself (INVALID_HANDLE_VALUE when closed).
     HANDLE handle() const { return handle_; }
     bool isOpen() const { return handle_ != INVALID_HANDLE_VALUE; }

@@ -1,6 +1,7 @@
 #include "platform/Log.h"
 
 #include "platform/MainThreadDispatcher.h"
+#include "platform/NoFollow.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -144,9 +145,11 @@ bool LogWriter::flush(DWORD timeoutMs) {
 }
 
 void LogWriter::openFile() {
-    file_ = CreateFileW(path_.c_str(), GENERIC_READ | GENERIC_WRITE,
-                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    // The log lives in the user's roaming folder, which the user's unelevated programs can
+    // change: a link planted there must not make this elevated process write elsewhere.
+    file_ = utility::ufile::createNoFollow(path_, GENERIC_READ | GENERIC_WRITE,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_ALWAYS,
+                                           FILE_ATTRIBUTE_NORMAL);
     if (file_ == INVALID_HANDLE_VALUE) return;
     unsigned char bom[2] = {};
     DWORD read = 0;
@@ -192,8 +195,8 @@ void LogWriter::cutIfTooLarge() {
 }
 
 void LogWriter::run() {
+    openFile();  // outside the lock: a refused link is logged, which appends
     std::unique_lock<std::mutex> lock(mutex_);
-    openFile();
     while (true) {
         wake_.wait_for(lock, std::chrono::milliseconds(kFlushIntervalMs), [&] {
             return stop_ || flushRequested_ || pending_.size() >= threshold_;

@@ -3,6 +3,7 @@
 #include <tlhelp32.h>
 #include <shellapi.h>
 
+#include <utility>
 #include <vector>
 
 #include "platform/Log.h"
@@ -80,6 +81,10 @@ bool execute(const std::wstring& file, const std::wstring& parameters, bool show
                          static_cast<int>(GetLastError()));
         return false;
     }
+    return waitForExit(std::move(process), limitMs);
+}
+
+bool waitForExit(OwnedHandle process, DWORD limitMs) {
     if (limitMs == 0) return true;
 
     bool result = false;

@@ -39,6 +39,9 @@ std::wstring buildCommandLine(const std::wstring& file, const std::wstring& para
 // outlives the limit keeps running and the result is false.
 [[nodiscard]] bool execute(const std::wstring& file, const std::wstring& parameters, bool show,
                            DWORD limitMs);
+// The waiting half of execute, for a process started by create: unless limitMs is 0,
+// waits up to limitMs and answers whether it ended with exit code 0; closes the handle.
+[[nodiscard]] bool waitForExit(OwnedHandle process, DWORD limitMs);
 
 // One running process as the system's process snapshot lists it.
 struct ProcessEntry {

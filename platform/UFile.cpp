@@ -4,8 +4,11 @@
 #include <shlwapi.h>
 
 #include <iterator>
+#include <vector>
 
+#include "platform/File.h"
 #include "platform/Log.h"
+#include "platform/NoFollow.h"
 
 namespace utility {
 namespace ufile {
@@ -19,8 +22,10 @@ bool makeDir(const std::wstring& path) {
     return false;
 }
 
+// Moves and deletes go through a handle that did not follow a link (NoFollow.h): the
+// elevated installer moves and deletes in folders the user's programs can change.
 bool moveFile(const std::wstring& from, const std::wstring& to, DWORD flags) {
-    if (MoveFileExW(from.c_str(), to.c_str(), flags)) return true;
+    if (moveNoFollow(from, to, flags)) return true;
     const DWORD error = GetLastError();
     common::writeLog("utility::ufile::moveFile", __LINE__,
                      L"move file from [ %s ] to [ %s ] flag = %d failed! error = %d.", from.c_str(),
@@ -30,12 +35,23 @@ bool moveFile(const std::wstring& from, const std::wstring& to, DWORD flags) {
 }
 
 bool removeFile(const std::wstring& path) {
-    if (DeleteFileW(path.c_str())) return true;
+    if (deleteNoFollow(path)) return true;
     const DWORD error = GetLastError();
     common::writeLog("utility::ufile::removeFile", __LINE__, L"removeFile file from [ %s ] error = %d.",
                      path.c_str(), static_cast<int>(error));
     SetLastError(error);
     return false;
+}
+
+bool copyFile(const std::wstring& from, const std::wstring& to) {
+    File source, target;
+    if (!source.openRead(from) || !target.create(to)) return false;
+    std::vector<char> buffer(65536);
+    for (DWORD got = source.read(buffer.data(), static_cast<DWORD>(buffer.size())); got > 0;
+         got = source.read(buffer.data(), static_cast<DWORD>(buffer.size()))) {
+        if (!target.write(buffer.data(), got)) return false;
+    }
+    return true;
 }
 
 std::wstring getParentDir(const std::wstring& path) {

@@ -16,6 +16,9 @@ bool isExist(const std::wstring& path);
 // Every caller passes MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED.
 [[nodiscard]] bool moveFile(const std::wstring& from, const std::wstring& to, DWORD flags);
 [[nodiscard]] bool removeFile(const std::wstring& path);
+// Copies the file's bytes to a new or emptied file at to, which is written the way File
+// writes (no link followed). False with the last error set when it failed.
+[[nodiscard]] bool copyFile(const std::wstring& from, const std::wstring& to);
 // Everything up to and including the last separator, after dropping one trailing
 // separator: "C:\a\b\" -> "C:\a\"; "" when there is none.
 std::wstring getParentDir(const std::wstring& path);

@@ -7,6 +7,7 @@
 
 #include "core/QMDownloaderModel.h"
 #include "core/SafeValues.h"
+#include "core/VerifiedStart.h"
 #include "net/PatientDownload.h"
 #include "net/ResumableFile.h"
 #include "net/ZKCurlDownloader.h"
@@ -100,8 +101,7 @@ std::wstring GameStep::packageFile(const std::wstring& folder, const GameApkInfo
 
 void GameStep::setResolution(const std::wstring& folder, const std::wstring& resolution) {
     if (resolution.empty()) return;
-    (void)utility::process::execute(consoleProgram(folder), L"modify --index 0 --resolution " + resolution, false,
-                                    INFINITE);
+    (void)verified::execute(consoleProgram(folder), L"modify --index 0 --resolution " + resolution, false, INFINITE);
 }
 
 void GameStep::_threadDownloadApk() {
@@ -125,10 +125,11 @@ void GameStep::_threadDownloadApk() {
         if (!attached()) return;
         // The result is not examined: a package that failed to download or install
         // does not hold up the others or the start of the emulator.
-        (void)utility::process::execute(consoleProgram(installDir_),
-                                        L"installapk --index 0 --filename \"" + packageFile(installDir_, game) +
-                                            L"\" --wait --hide",
-                                        false, kInstallLimitMs);
+        // The console program runs with this process's administrator rights: only the
+        // maker's signed program is started (verified::execute).
+        (void)verified::execute(consoleProgram(installDir_),
+                                L"installapk --index 0 --filename \"" + packageFile(installDir_, game) + L"\" --wait --hide",
+                                false, kInstallLimitMs);
         lastPackage = game.package;
     }
     {

@@ -20,6 +20,13 @@ std::wstring ownFolder() {
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
 }
 
+namespace {
+std::wstring homeOverride;
+std::wstring homeFolder() { return homeOverride.empty() ? ownFolder() : homeOverride; }
+}  // namespace
+
+void setHomeFolder(const std::wstring& folder) { homeOverride = folder; }
+
 std::wstring ownFileName() {
     const std::wstring path = ownPath();
     const std::size_t slash = path.find_last_of(L"\\/");
@@ -70,7 +77,7 @@ void appendJournal(const std::wstring& fields) {
     if (GetEnvironmentVariableW(L"VELMAROK_STANDIN_JOURNAL", env, MAX_PATH * 2) > 0) {
         path = env;
     } else {
-        path = ownFolder() + L"standin-journal.txt";
+        path = homeFolder() + L"standin-journal.txt";
     }
     const std::string line = toUtf8(ownFileName() + L"\t" + fields) + "\r\n";
     // Several stand-ins may start at once: append under a named mutex.
@@ -93,7 +100,7 @@ namespace {
 
 std::map<std::wstring, std::wstring> readControl() {
     std::map<std::wstring, std::wstring> values;
-    std::ifstream in((ownFolder() + L"standin.control").c_str(), std::ios::binary);
+    std::ifstream in((homeFolder() + L"standin.control").c_str(), std::ios::binary);
     std::string line;
     while (std::getline(in, line)) {
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();

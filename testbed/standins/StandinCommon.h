@@ -6,6 +6,9 @@
 // "standin-journal.txt" in the program's own folder (a program started with another
 // user's token gets no inherited environment, so the folder is the dependable place).
 //
+// A program may name another folder for both (setHomeFolder): the installer stand-in uses
+// the folder it installs into, since it runs from a temporary folder of its own.
+//
 // Control: "standin.control" in the program's folder, lines "key=value"; a key may be
 // given for one program only as "<base name>.key" ("qmplayer.run_ms=5000"), which wins.
 // Keys: run_ms (how long to stay alive), exit_code. Environment variables
@@ -20,6 +23,8 @@ namespace standin {
 
 std::wstring ownPath();
 std::wstring ownFolder();        // with a trailing "\"
+// Journal and control file are looked for in folder (with a trailing "\") from now on.
+void setHomeFolder(const std::wstring& folder);
 std::wstring ownFileName();      // "qmplayer.exe"
 std::wstring ownBaseName();      // "qmplayer", lower case
 // The command line after the program's own (quoted or bare) name and the blanks after it.

@@ -2,7 +2,8 @@
 // ("-silence -downloader -openid=ID -path="FOLDER""), records it, installs into FOLDER
 // ("qmplayer.exe" and "dazadavav.exe" written from the program stand-in it carries, and
 // a "data" folder), then stays alive for run_ms and exits with exit_code (control file
-// next to it, or the environment).
+// in FOLDER, or the environment). Its journal line goes to FOLDER as well: the installer
+// runs it from a temporary folder that is gone afterwards.
 #include <windows.h>
 
 #include <string>
@@ -46,16 +47,19 @@ bool writeProgram(const std::wstring& target) {
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
     const std::wstring args = standin::argumentText();
-    standin::appendJournal(args);
     std::wstring folder = pathArgument(args);
+    while (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
     if (!folder.empty()) {
-        while (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
         // Create every level of the folder.
         for (std::size_t i = 0; i <= folder.size(); ++i) {
             if (i == folder.size() || folder[i] == L'\\' || folder[i] == L'/') {
                 CreateDirectoryW(folder.substr(0, i).c_str(), nullptr);
             }
         }
+        standin::setHomeFolder(folder + L"\\");
+    }
+    standin::appendJournal(args);
+    if (!folder.empty()) {
         CreateDirectoryW((folder + L"\\data").c_str(), nullptr);
         writeProgram(folder + L"\\qmplayer.exe");
         writeProgram(folder + L"\\dazadavav.exe");

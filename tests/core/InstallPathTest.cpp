@@ -133,3 +133,36 @@ TEST_F(InstallPath, CompatibleVariantRederivesUrlsAndFolder) {
     EXPECT_EQ(model->url_, L"https://h/5.exe");
     EXPECT_EQ(model->getSpareUrl(), L"https://h/5.exe");
 }
+
+// Any process of the user can write the registry value, and the elevated installer writes
+// into the folder it names: only a plain folder on a fixed local drive is taken.
+TEST_F(InstallPath, RegistryFolderMustBeAPlainFolderOnAFixedDrive) {
+    const struct {
+        std::wstring value;
+        bool kept;
+    } cases[] = {
+        {L"C:\\Games\\Emu", true},
+        {L"d:\\emu\\", true},
+        {L"\\\\server\\share\\emu", false},      // network
+        {L"\\\\?\\C:\\emu", false},             // device namespace
+        {L"\\\\.\\PhysicalDrive0", false},
+        {L"C:\\Games\\..\\..\\Windows", false},
+        {L"C:\\Games\\NUL\\emu", false},        // device name as a folder
+        {L"C:\\Games\\Emu\r\nrunapp=x", false},  // control characters
+        {L"C:\\Ga\"mes", false},
+        {L"emu\\relative", false},
+        {L"C:emu", false},
+        {L"C:\\", false},                        // a drive's root is no install folder
+        {L"E:\\Games\\Emu", false},              // not a fixed drive
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        QMDownloaderModel::destroyInstance();
+        model = QMDownloaderModel::instance();
+        model->seams().driveProbe = &drives;
+        key.set(L"InstallDir", c.value);
+        model->_calcInstallPath();
+        EXPECT_EQ(model->getInstallDir(), c.kept ? c.value : L"D:\\velmarok\\game");
+        EXPECT_EQ(model->getRegistryInstallDir(), c.kept ? c.value : L"");
+    }
+}

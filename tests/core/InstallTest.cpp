@@ -11,6 +11,8 @@
 #include "CoreTestSupport.h"
 #include "core/ProductConfig.h"
 #include "core/QMDownloaderModel.h"
+#include "platform/AdminFolder.h"
+#include "platform/SysLog.h"
 #include "support/FileBytes.h"
 #include "support/TempDir.h"
 
@@ -60,6 +62,7 @@ protected:
 
 TEST_F(Install, RunsTheSignedInstallerWithTheExactCommandLine) {
     ASSERT_TRUE(core_test::copyFile(standin(L"standin_installer.exe"), installer));
+    const std::size_t logFrom = testing_support::capturedLog().size();
     ASSERT_TRUE(runInstall());
     EXPECT_TRUE(result);
     EXPECT_EQ(model->downloadState_, 3u);
@@ -71,10 +74,23 @@ TEST_F(Install, RunsTheSignedInstallerWithTheExactCommandLine) {
     EXPECT_EQ(GetFileAttributesW((installDir + L"\\dazadavav.exe").c_str()) != INVALID_FILE_ATTRIBUTES, true);
     EXPECT_EQ(testing_support::readFile(dir.file(L"appdata\\zkdownloader\\cachepath.data")),
               testing_support::narrow(installer));
+
+    // It ran as a copy from a fresh folder only administrators can change, which is gone.
+    const std::string log = testing_support::capturedLog().substr(logFrom);
+    const std::string from = "installer runs from " +
+                             testing_support::narrow(utility::ufile::AdminFolder::defaultParent()) + "\\velmarok-setup-";
+    const std::size_t at = log.find(from);
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::string copy = log.substr(at + 20, log.find("\r\n", at) - at - 20);
+    EXPECT_EQ(copy.substr(copy.size() - 17), "\\zkinst_9.0.1.exe");
+    EXPECT_EQ(GetFileAttributesW(testing_support::widen(copy).c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesW(testing_support::widen(copy.substr(0, copy.size() - 17)).c_str()),
+              INVALID_FILE_ATTRIBUTES);
 }
 
 TEST_F(Install, RefusedInstallersAreNeverRun) {
-    for (const wchar_t* copy : {L"standin_installer_unsigned.exe", L"standin_installer_rogue.exe"}) {
+    for (const wchar_t* copy :
+         {L"standin_installer_unsigned.exe", L"standin_installer_rogue.exe", L"standin_installer_lookalike.exe"}) {
         ASSERT_TRUE(core_test::copyFile(standin(copy), installer));
         ASSERT_TRUE(runInstall()) << copy;
         EXPECT_FALSE(result) << copy;

@@ -7,6 +7,9 @@
 
 #include "CoreTestSupport.h"
 #include "core/QMDownloaderModel.h"
+#include "core/VerifiedStart.h"
+#include "platform/SysLog.h"
+#include "support/FileBytes.h"
 #include "support/TempDir.h"
 
 using core_test::standin;
@@ -70,4 +73,41 @@ TEST_F(Launch, MissingEmulatorIsStillReported) {
     runPlayer(L"");  // both starts fail; nothing else happens
     Sleep(500);
     EXPECT_TRUE(core_test::journalLines(dir.file(L"standin-journal.txt")).empty());
+}
+
+// Whatever starts with this process's administrator rights must be the maker's signed
+// program: a console program or emulator planted in the install folder is not started.
+TEST_F(Launch, ElevatedStartsTakeOnlyTheMakersPrograms) {
+    const struct {
+        const wchar_t* standin;
+        bool started;
+        const char* logged;
+    } cases[] = {
+        {L"programs\\dazadavav.exe", true, nullptr},
+        {L"programs\\unsigned\\dazadavav.exe", false, "program refused: no embedded signature"},
+        {L"programs\\foreign\\dazadavav.exe", false, "program refused: unexpected publisher"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << testing_support::narrow(c.standin));
+        // A folder each: a started stand-in stays a while, holding its program.
+        const std::wstring folder = dir.file(std::to_wstring(&c - cases));
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+        const std::wstring program = folder + L"\\dazadavav.exe";
+        const std::wstring journal = folder + L"\\standin-journal.txt";
+        ASSERT_TRUE(core_test::copyFile(standin(c.standin), program));
+        const std::size_t before = testing_support::capturedLog().size();
+        EXPECT_EQ(verified::execute(program, L"modify --index 0 --resolution 1280x720", false, 30000), c.started);
+        EXPECT_EQ(verified::shell(program, L"shell", true, false), c.started);
+        const auto lines = core_test::waitForJournal(journal, c.started ? 2 : 1, c.started ? 30000 : 2000);
+        EXPECT_EQ(lines.size(), c.started ? 2u : 0u);
+        if (c.logged) EXPECT_NE(testing_support::capturedLog().find(c.logged, before), std::string::npos);
+    }
+
+    // The emulator itself, when the shell's "runas" start is taken (no shell token here).
+    if (QMDownloaderModel::getExplorerToken()) GTEST_SKIP() << "the emulator starts with the shell's token";
+    const std::wstring journal = dir.file(L"standin-journal.txt");
+    ASSERT_TRUE(core_test::copyFile(standin(L"programs\\unsigned\\dazadavav.exe"), dir.file(L"qmplayer.exe")));
+    runPlayer(L"package=a.b");
+    Sleep(2000);
+    EXPECT_TRUE(core_test::journalLines(journal).empty());
 }

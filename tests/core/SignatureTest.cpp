@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "CoreTestSupport.h"
@@ -23,6 +24,39 @@ struct Case {
     const wchar_t* name;
     signature::Verdict expected;
 };
+
+// The certificate table's place and size in a PE file's bytes.
+struct TableEntry {
+    std::size_t at;  // offset of the directory entry (address, then size)
+    std::uint32_t address, size;
+};
+TableEntry certificateTable(const std::string& bytes) {
+    const auto u32 = [&](std::size_t at) { return *reinterpret_cast<const std::uint32_t*>(bytes.data() + at); };
+    const std::size_t pe = u32(0x3C);
+    const bool pe32 = *reinterpret_cast<const std::uint16_t*>(bytes.data() + pe + 24) == 0x10B;
+    const std::size_t entry = pe + 24 + (pe32 ? 96 : 112) + 4 * 8;
+    return {entry, u32(entry), u32(entry + 4)};
+}
+void put32(std::string& bytes, std::size_t at, std::uint32_t value) {
+    std::memcpy(bytes.data() + at, &value, sizeof(value));
+}
+
+// A signed copy with something beside the signature the digest does not cover: inside
+// the certificate table after the signature blob (the blob's and the table's lengths
+// grown to hold it), or after the table at the end of the file.
+std::string withPayload(const std::string& signedBytes, bool insideTable) {
+    std::string bytes = signedBytes;
+    const std::string payload = "#payload: C:\\Windows\\evil.dll, run me#";
+    std::string padded = payload + std::string((8 - payload.size() % 8) % 8, '\0');
+    const TableEntry table = certificateTable(bytes);
+    bytes += padded;
+    if (insideTable) {
+        put32(bytes, table.at + 4, table.size + static_cast<std::uint32_t>(padded.size()));
+        const std::uint32_t length = *reinterpret_cast<const std::uint32_t*>(bytes.data() + table.address);
+        put32(bytes, table.address, length + static_cast<std::uint32_t>(padded.size()));
+    }
+    return bytes;
+}
 
 // A signed copy with one byte changed inside the program's code.
 void tamperedCopy(const TempDir& dir) {
@@ -49,18 +83,53 @@ TEST(InstallerSignature, OnlyTheValidPublisherSignatureIsTrusted) {
     };
     QMDownloaderModel* model = QMDownloaderModel::instance();
     for (const Case& c : cases) {
-        const signature::Result result = signature::verifyFile(dir.file(c.name), settings::kExpectedPublisher);
+        const signature::Result result = signature::verifyFile(dir.file(c.name), signature::expectedPublisher());
         EXPECT_EQ(result.verdict, c.expected) << c.name << " " << std::hex << result.status;
         EXPECT_EQ(model->checkInstallerSignature(dir.file(c.name)), c.expected == signature::Verdict::Trusted)
             << c.name;
     }
-    EXPECT_EQ(signature::verifyFile(dir.file(L"valid.exe"), settings::kExpectedPublisher).signer,
+    EXPECT_EQ(signature::verifyFile(dir.file(L"valid.exe"), signature::expectedPublisher()).signer,
               L"Velmarok Testbed Publisher");
-    EXPECT_EQ(signature::verifyFile(dir.file(L"rogue.exe"), settings::kExpectedPublisher).signer,
+    EXPECT_EQ(signature::verifyFile(dir.file(L"rogue.exe"), signature::expectedPublisher()).signer,
               L"Velmarok Testbed Publisher");
     // A trusted signature from someone else.
-    EXPECT_EQ(signature::verifyFile(dir.file(L"valid.exe"), L"ZKPlayer Network Technology Co., Ltd.").verdict,
+    EXPECT_EQ(signature::verifyFile(dir.file(L"valid.exe"), {L"ZKPlayer Network Technology Co., Ltd.",
+                                                             signature::expectedPublisher().issuers})
+                  .verdict,
               signature::Verdict::WrongPublisher);
+    QMDownloaderModel::destroyInstance();
+}
+
+// Signed and trusted is not enough: the signer's certificate must come from an authority
+// pinned for the publisher, and nothing may ride beside the signature.
+TEST(InstallerSignature, LookAlikesAndPayloadsAreRefused) {
+    TempDir dir;
+    const std::string valid = testing_support::readFile(standin(L"standin_installer.exe"));
+    ASSERT_TRUE(testing_support::writeFile(dir.file(L"in-table.exe"), withPayload(valid, true)));
+    ASSERT_TRUE(testing_support::writeFile(dir.file(L"after-table.exe"), withPayload(valid, false)));
+    ASSERT_TRUE(core_test::copyFile(standin(L"standin_installer_lookalike.exe"), dir.file(L"lookalike.exe")));
+    const Case cases[] = {
+        {L"in-table.exe", signature::Verdict::TrailingData},
+        {L"after-table.exe", signature::Verdict::TrailingData},
+        // The publisher's name from another root this machine trusts.
+        {L"lookalike.exe", signature::Verdict::WrongIssuer},
+    };
+    QMDownloaderModel* model = QMDownloaderModel::instance();
+    for (const Case& c : cases) {
+        const signature::Result result = signature::verifyFile(dir.file(c.name), signature::expectedPublisher());
+        EXPECT_EQ(result.verdict, c.expected) << c.name << " " << std::hex << result.status;
+        EXPECT_FALSE(model->checkInstallerSignature(dir.file(c.name))) << c.name;
+    }
+    const signature::Result lookalike = signature::verifyFile(dir.file(L"lookalike.exe"), signature::expectedPublisher());
+    EXPECT_EQ(lookalike.signer, L"Velmarok Testbed Publisher");
+    EXPECT_EQ(lookalike.issuer, L"Velmarok Testbed Second Root CA");
+    // Pinned, the other authority is accepted; the right name alone is not.
+    EXPECT_EQ(signature::verifyFile(dir.file(L"lookalike.exe"),
+                                    {L"Velmarok Testbed Publisher", {L"Velmarok Testbed Second Root CA"}})
+                  .verdict,
+              signature::Verdict::Trusted);
+    EXPECT_EQ(signature::verifyFile(standin(L"standin_installer.exe"), {L"Velmarok Testbed Publisher", {}}).verdict,
+              signature::Verdict::WrongIssuer);
     QMDownloaderModel::destroyInstance();
 }
 
@@ -77,7 +146,7 @@ TEST(InstallerSignature, TimeStampedSignaturesOutliveTheirCertificate) {
         {L"standin_installer_expired_late_ts.exe", signature::Verdict::UntrustedChain, true},
     };
     for (const auto& c : cases) {
-        const signature::Result result = signature::verifyFile(standin(c.name), settings::kExpectedPublisher);
+        const signature::Result result = signature::verifyFile(standin(c.name), signature::expectedPublisher());
         EXPECT_EQ(result.verdict, c.expected) << c.name << " " << std::hex << result.status;
         EXPECT_EQ(result.timestamped, c.timestamped) << c.name;
     }
@@ -87,7 +156,7 @@ TEST(InstallerSignature, TimeStampedSignaturesOutliveTheirCertificate) {
     std::string bytes = testing_support::readFile(standin(L"standin_installer_expired_ts.exe"));
     bytes[bytes.size() / 3] ^= 0x5A;
     testing_support::writeFile(dir.file(L"tampered.exe"), bytes);
-    EXPECT_EQ(signature::verifyFile(dir.file(L"tampered.exe"), settings::kExpectedPublisher).verdict,
+    EXPECT_EQ(signature::verifyFile(dir.file(L"tampered.exe"), signature::expectedPublisher()).verdict,
               signature::Verdict::NotVerified);
 }
 
@@ -100,7 +169,7 @@ TEST(InstallerSignature, WhatIsCheckedIsTheOpenFile) {
     ASSERT_TRUE(core_test::copyFile(standin(L"standin_installer_rogue.exe"), rogue));
     utility::ufile::File held;
     ASSERT_TRUE(held.openRead(valid));
-    EXPECT_EQ(signature::verifyFile(held, rogue, settings::kExpectedPublisher).verdict, signature::Verdict::Trusted);
+    EXPECT_EQ(signature::verifyFile(held, rogue, signature::expectedPublisher()).verdict, signature::Verdict::Trusted);
     EXPECT_FALSE(MoveFileExW(rogue.c_str(), valid.c_str(), MOVEFILE_REPLACE_EXISTING));
     EXPECT_FALSE(DeleteFileW(valid.c_str()));
     EXPECT_FALSE(MoveFileW(valid.c_str(), dir.file(L"moved.exe").c_str()));
@@ -108,7 +177,7 @@ TEST(InstallerSignature, WhatIsCheckedIsTheOpenFile) {
     held.close();
     utility::ufile::File other;
     ASSERT_TRUE(other.openRead(rogue));
-    EXPECT_EQ(signature::verifyFile(other, valid, settings::kExpectedPublisher).verdict,
+    EXPECT_EQ(signature::verifyFile(other, valid, signature::expectedPublisher()).verdict,
               signature::Verdict::UntrustedChain);
 }
 
@@ -151,13 +220,13 @@ TEST(EmbeddedSignature, TheDeclaredLengthMustFitTheTable) {
 
     const struct {
         const char* header;  // the element's first six bytes
-        bool read;
-        std::size_t size;
+        DWORD status;
     } cases[] = {
-        {"\x30\x84\x00\x00\x00\x10", true, 6 + 16},
-        {"\x30\x84\xFF\xFF\xFF\xFF", false, 0},
-        {"\x30\x84\xFF\xFF\xFF\xFA", false, 0},
-        {"\x30\x80\x00\x00\x00\x00", false, 0},
+        // Fits, but leaves the rest of the table outside the signature.
+        {"\x30\x84\x00\x00\x00\x10", signature::kTrailingData},
+        {"\x30\x84\xFF\xFF\xFF\xFF", static_cast<DWORD>(TRUST_E_NOSIGNATURE)},
+        {"\x30\x84\xFF\xFF\xFF\xFA", static_cast<DWORD>(TRUST_E_NOSIGNATURE)},
+        {"\x30\x80\x00\x00\x00\x00", static_cast<DWORD>(TRUST_E_NOSIGNATURE)},
     };
     for (const auto& c : cases) {
         std::string bytes = signedBytes;
@@ -168,12 +237,7 @@ TEST(EmbeddedSignature, TheDeclaredLengthMustFitTheTable) {
         ASSERT_TRUE(file.openRead(path));
         std::string pkcs7;
         DWORD status = 1;
-        EXPECT_EQ(signature::readEmbeddedSignature(file, pkcs7, status), c.read) << std::hex << int(c.header[2]);
-        if (c.read) {
-            EXPECT_EQ(pkcs7.size(), c.size);
-            EXPECT_EQ(status, 0u);
-        } else {
-            EXPECT_EQ(status, static_cast<DWORD>(TRUST_E_NOSIGNATURE));
-        }
+        EXPECT_FALSE(signature::readEmbeddedSignature(file, pkcs7, status)) << std::hex << int(c.header[5]);
+        EXPECT_EQ(status, c.status) << std::hex << int(c.header[5]);
     }
 }

@@ -257,3 +257,18 @@ TEST_F(GameStepTest, ClosingTheWindowMidDownloadEndsTheStep) {
     EXPECT_TRUE(journal().empty());
     EXPECT_FALSE(utility::ufile::isExist(installDir + L"Velmarok.xapk"));
 }
+
+TEST_F(GameStepTest, APlantedConsoleProgramIsNotRunButTheGameStillStarts) {
+    // Any process of the user can replace the console program in the install folder; it
+    // would run with the installer's administrator rights.
+    ASSERT_TRUE(core_test::copyFile(core_test::standin(L"programs\\unsigned\\dazadavav.exe"),
+                                    installDir + L"dazadavav.exe"));
+    const size_t logFrom = testing_support::capturedLog().size();
+    ASSERT_TRUE(runStep({game(L"Velmarok", "/gen/4096", L"com.orbx.velm.gw", L"1280x720")}));
+    core_test::waitForJournal(installDir + L"standin-journal.txt", 1, 30000);
+    EXPECT_EQ(journalWithoutDigests(), (std::vector<std::wstring>{L"qmplayer.exe\tpackage=com.orbx.velm.gw"}));
+    const std::string log = testing_support::capturedLog().substr(logFrom);
+    const size_t first = log.find("program refused: no embedded signature");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(log.find("program refused: no embedded signature", first + 1), std::string::npos);  // both commands
+}

@@ -18,6 +18,11 @@ public:
         return true;
     }
 
+    [[nodiscard]] bool currentSize(unsigned long long& bytes) const {
+        bytes = size_;
+        return true;
+    }
+
 private:
     const BYTE* data_;
     std::size_t size_;
