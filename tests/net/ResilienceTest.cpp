@@ -78,7 +78,7 @@ TEST(RetryPolicy, TriesTransientFailuresAgainWithGrowingJitteredPausesWithinAMin
     ASSERT_TRUE(policy.nextPause(failure(FailureCause::kNoNetwork, true), pause));
     EXPECT_EQ(pause, 1000u);
     // A try that brought bytes starts the growth again; Retry-After is taken as asked.
-    ASSERT_TRUE(policy.nextPause(failure(FailureCause::kServerFailing, true, 4096), pause));
+    ASSERT_TRUE(policy.nextPause(failure(FailureCause::kServerFailing, true, 100000), pause));
     EXPECT_EQ(pause, 500u);
     ASSERT_TRUE(policy.nextPause(failure(FailureCause::kServerFailing, true, 0, 3), pause));
     EXPECT_EQ(pause, 3000u);
@@ -88,11 +88,28 @@ TEST(RetryPolicy, TriesTransientFailuresAgainWithGrowingJitteredPausesWithinAMin
     EXPECT_EQ(policy.pausedMs(), 500u + 1000u + 500u + 3000u + 2000u);
 
     // A Retry-After beyond the minute, or pauses that would pass it, end the attempt.
-    utility::RetryPolicy patient({}, [](DWORD ceiling) { return ceiling; });
+    utility::RetryLimits unbounded;
+    unbounded.mostTries = 1000;
+    utility::RetryPolicy patient(unbounded, [](DWORD ceiling) { return ceiling; });
     EXPECT_FALSE(patient.nextPause(failure(FailureCause::kServerFailing, true, 0, 61), pause));
     DWORD total = 0;
-    while (patient.nextPause(failure(FailureCause::kServerFailing, true, 1), pause)) total += pause;
+    while (patient.nextPause(failure(FailureCause::kServerFailing, true, 100000), pause)) total += pause;
     EXPECT_EQ(total, 60000u);
+    int tries = 1;
+
+    // A server that breaks after a few bytes every time: those bytes are no progress,
+    // so the attempt ends after 1 + 2 + 4 s instead of reconnecting for a minute.
+    utility::RetryPolicy breaking({}, [](DWORD ceiling) { return ceiling; });
+    total = 0;
+    tries = 1;
+    while (breaking.nextPause(failure(FailureCause::kServerFailing, true, 500), pause)) total += pause, ++tries;
+    EXPECT_EQ(total, 7000u);
+    EXPECT_EQ(tries, 4);
+    // Real progress each time still ends after a dozen connections.
+    utility::RetryPolicy quick({}, [](DWORD) { return 0u; });
+    tries = 1;
+    while (quick.nextPause(failure(FailureCause::kServerFailing, true, 100000), pause)) ++tries;
+    EXPECT_EQ(tries, 12);
 
     // The status table: later for 408, 429, 502-504; final for the rest.
     for (int status : {408, 429, 502, 503, 504}) EXPECT_TRUE(utility::failureFromStatus(status, -1).transient) << status;
