@@ -49,30 +49,56 @@ bool ResumableFile::readRecord(const std::wstring& path, Record& record) {
             record.etag = value;
         } else if (key == "last-modified") {
             record.lastModified = value;
+        } else if (key == "source") {
+            record.source = value;
         }
     }
     return record.size > 0;
 }
 
 bool ResumableFile::writeRecord() const {
-    const std::string text = "size=" + std::to_string(record_.size) + "\netag=" + record_.etag +
-                             "\nlast-modified=" + record_.lastModified + "\n";
+    std::string text = "size=" + std::to_string(record_.size) + "\netag=" + record_.etag +
+                       "\nlast-modified=" + record_.lastModified + "\n";
+    if (!record_.source.empty() && record_.source.find_first_of("\r\n") == std::string::npos) {
+        text += "source=" + record_.source + "\n";
+    }
     ufile::File file;
     return file.create(recordPath(path_)) && file.write(text.data(), static_cast<DWORD>(text.size()));
+}
+
+bool ResumableFile::continuable(const Record& record, long long size) {
+    // Only a strong entity tag tells that the rest belongs to the same version.
+    const bool strong = !record.etag.empty() && record.etag.compare(0, 2, "W/") != 0;
+    return strong && record.size > 0 && size > 0 && size <= record.size;
 }
 
 bool ResumableFile::isResumable(const std::wstring& path) {
     Record record;
     const long long size = ufile::File::sizeOf(path);
-    return readRecord(path, record) && size > 0 && size < record.size;
+    return readRecord(path, record) && continuable(record, size) && size < record.size;
 }
+
+bool ResumableFile::isResumableFrom(const std::wstring& path, const std::string& source) {
+    Record record;
+    const long long size = ufile::File::sizeOf(path);
+    return readRecord(path, record) && continuable(record, size) && size < record.size && record.source == source;
+}
+
+bool ResumableFile::holdsBytesFrom(const std::wstring& path, const std::string& source) {
+    Record record;
+    const long long size = ufile::File::sizeOf(path);
+    return readRecord(path, record) && continuable(record, size) && record.source == source;
+}
+
+void ResumableFile::dropRecord(const std::wstring& path) { removeIfThere(recordPath(path)); }
 
 std::int64_t ResumableFile::prepare(bool resume) {
     record_ = Record();
     offset_ = 0;
     total_ = -1;
     const long long size = ufile::File::sizeOf(path_);
-    if (resume && readRecord(path_, record_) && size > 0 && size <= record_.size) {
+    if (resume && readRecord(path_, record_) && continuable(record_, size) &&
+        (source_.empty() || record_.source == source_)) {
         offset_ = size;
         total_ = record_.size;
     } else {
@@ -83,9 +109,9 @@ std::int64_t ResumableFile::prepare(bool resume) {
 }
 
 std::string ResumableFile::ifRange() const {
-    // A strong entity tag is the exact test; a date is what is left when there is none.
+    // Bytes are only continued under a strong entity tag (prepare).
     if (!record_.etag.empty() && record_.etag.compare(0, 2, "W/") != 0) return record_.etag;
-    return record_.lastModified;
+    return {};
 }
 
 bool ResumableFile::open() {
@@ -97,7 +123,8 @@ bool ResumableFile::open() {
 
 bool ResumableFile::sameFile(const HttpResponseHead& head) const {
     if (head.rangeTotal != record_.size) return false;
-    if (!record_.etag.empty() && !head.etag.empty() && head.etag != record_.etag) return false;
+    // The part must say it is of the same version: no tag is no proof.
+    if (head.etag != record_.etag) return false;
     if (!record_.lastModified.empty() && !head.lastModified.empty() && head.lastModified != record_.lastModified) {
         return false;
     }
@@ -176,6 +203,7 @@ ResumableFile::Start ResumableFile::start(const HttpResponseHead& head, Transfer
         record_.size = total_;
         record_.etag = head.etag;
         record_.lastModified = head.lastModified;
+        record_.source = source_;
         if (!writeRecord()) {
             common::writeLog("utility::ResumableFile::start", __LINE__, L"resume record not written for %s", path_.c_str());
         }
@@ -203,7 +231,7 @@ bool ResumableFile::write(const char* data, std::size_t size, TransferFailure& f
 
 void ResumableFile::completed() {
     file_.close();
-    removeIfThere(recordPath(path_));
+    if (!keepRecord_) removeIfThere(recordPath(path_));
 }
 
 void ResumableFile::keepOnlyIfResumable(const std::wstring& path) {

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace utility {
 namespace ufile {
@@ -16,6 +17,9 @@ bool isExist(const std::wstring& path);
 // Every caller passes MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED.
 [[nodiscard]] bool moveFile(const std::wstring& from, const std::wstring& to, DWORD flags);
 [[nodiscard]] bool removeFile(const std::wstring& path);
+// Names (not paths) of the plain files in folder that match a wildcard pattern such as
+// "zkinst_*"; empty when there are none or the folder cannot be read.
+std::vector<std::wstring> listFiles(const std::wstring& folder, const std::wstring& pattern);
 // Everything up to and including the last separator, after dropping one trailing
 // separator: "C:\a\b\" -> "C:\a\"; "" when there is none.
 std::wstring getParentDir(const std::wstring& path);

@@ -50,6 +50,19 @@ TEST(HttpResponseHead, ReadsStatusSizesRangeValidatorsAndRetryAfter) {
     EXPECT_EQ(refused.rangeStart, -1);
     EXPECT_EQ(refused.contentLength, -1);
     EXPECT_EQ(refused.retryAfterSeconds, 0);  // a date in the past: at once
+
+    // A date counts from the answer's own Date, whatever the local clock says and in
+    // whichever order the two lines come.
+    const std::vector<std::vector<const char*>> orders = {
+        {"Date: Mon, 01 Jan 2024 00:00:00 GMT", "Retry-After: Mon, 01 Jan 2024 00:00:30 GMT"},
+        {"Retry-After: Mon, 01 Jan 2024 00:00:30 GMT", "Date: Mon, 01 Jan 2024 00:00:00 GMT"},
+    };
+    for (const auto& lines : orders) {
+        utility::HttpResponseHead busy;
+        busy.addLine("HTTP/1.1 503 Service Unavailable");
+        for (const char* line : lines) busy.addLine(line);
+        EXPECT_EQ(busy.retryAfterSeconds, 30) << lines[0];
+    }
 }
 
 TEST(RetryPolicy, TriesTransientFailuresAgainWithGrowingJitteredPausesWithinAMinute) {
