@@ -9,12 +9,14 @@
 
 #include "Testbed.h"
 #include "Transfer.h"
+#include "net/FileFetch.h"
 #include "net/HttpResponseHead.h"
 #include "net/PatientDownload.h"
 #include "net/ResumableFile.h"
 #include "net/RetryPolicy.h"
 #include "net/TransferRate.h"
 #include "support/FileBytes.h"
+#include "platform/UFile.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -284,6 +286,47 @@ TEST(FaultMatrix, RetryAfterIsWaitedFor) {
         const auto started = std::chrono::steady_clock::now();
         EXPECT_TRUE(client.patient(testbed::base() + "/gen/1000", dir.file(L"a.bin"), DownloadOptions()).ok());
         EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1900));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FileFetch, AFailedMoveKeepsTheWholeFileForTheNextFetchByEitherClient) {
+    // The target's name is taken (a folder sits there): the whole file stays under its
+    // partial name with its record, and the next fetch finds it complete (416) instead
+    // of fetching it again.
+    const std::string kPath = "/gen/300000";
+    for (const char* client : {"wininet", "libcurl"}) {
+        SCOPED_TRACE(client);
+        testbed::reset();
+        testing_support::TempDir dir;
+        const std::wstring target = dir.file(L"package.apk");
+        const std::wstring url = testbed::wide(testbed::base() + kPath);
+        utility::CHttpClient http;
+        auto fetchOnce = [&](utility::FileFetch& fetch) {
+            fetch.begin(url);
+            if (std::string(client) == "wininet") return fetch.byWebClient(http, url, nullptr).ok();
+            return fetch.byCurl(url, nullptr, [](DWORD) { return true; }).ok();
+        };
+        ASSERT_TRUE(CreateDirectoryW(target.c_str(), nullptr));
+        {
+            utility::FileFetch fetch(target, utility::partialPathFor(dir.path(), L"pkg_", url));
+            ASSERT_TRUE(fetchOnce(fetch));
+            EXPECT_FALSE(fetch.finish());
+            EXPECT_EQ(transfer_test::fileSize(fetch.partial()), 300000);
+        }
+        ASSERT_TRUE(RemoveDirectoryW(target.c_str()));
+        utility::FileFetch again(target, utility::partialPathFor(dir.path(), L"pkg_", url));
+        ASSERT_TRUE(fetchOnce(again));
+        EXPECT_TRUE(again.continued());
+        ASSERT_TRUE(again.finish());
+        EXPECT_EQ(transfer_test::fileSize(target), 300000);
+        const auto asked = testbed::requestsTo(kPath);
+        ASSERT_EQ(asked.size(), 2u);
+        EXPECT_EQ(asked[1].header("Range"), "bytes=300000-");
+        EXPECT_TRUE(utility::ufile::listFiles(dir.path(), L"pkg_*").empty());
     }
 }
 
