@@ -18,6 +18,7 @@ constexpr UINT kRetryIntervalMs = 1000;
 constexpr unsigned kUrlWaitTicks = 3;
 constexpr DWORD kProgressIntervalMs = 1000;
 constexpr std::int64_t kAssumedTotal = 300000000;
+constexpr DWORD kWorkerEndMs = 1000;
 
 // Ticks of the retry timer in this process; never reset, so a second wait falls back at once.
 unsigned g_retryTicks = 0;
@@ -115,8 +116,8 @@ void QMDownloaderModel::onDownloadRetryTimer() {
 }
 
 void QMDownloaderModel::realDownloadPlayer() {
-    // A running worker is serving the request already (and writing the installer path).
-    if (downloadWorker_.isRunning()) {
+    // A running download is serving the request already.
+    if (downloadBusy_) {
         common::writeLog("QMDownloaderModel::realDownloadPlayer", __LINE__, L"download already running");
         return;
     }
@@ -153,12 +154,17 @@ void QMDownloaderModel::realDownloadPlayer() {
             common::writeLog("QMDownloaderModel::realDownloadPlayer", __LINE__, L"refused installer not removed");
         }
     }
-    // A finished worker still holds its thread; a new download needs it released.
-    if (downloadWorker_.hasThread()) downloadWorker_.stop(0);
+    // A finished worker still holds its thread (at most just past its outcome); a new
+    // download needs it released.
+    if (downloadWorker_.hasThread() && !downloadWorker_.stop(kWorkerEndMs)) {
+        common::writeLog("QMDownloaderModel::realDownloadPlayer", __LINE__, L"previous download worker still ending");
+    }
     // The worker works on this copy: a folder or source changed later is not its concern.
     job.installer = installerPath(job.installDir, job.version);
     Runable* task = makeFunctionRunable([this, job] { downloadInstaller(job); });
+    downloadBusy_ = true;
     if (!downloadWorker_.start(task)) {
+        downloadBusy_ = false;
         task->release();  // a refused task stays with the caller
         common::writeLog("QMDownloaderModel::realDownloadPlayer", __LINE__, L"download worker not started");
     }
@@ -194,6 +200,22 @@ std::wstring QMDownloaderModel::partialInstallerPath(const DownloadJob& job) {
 void QMDownloaderModel::_threadDownloadPlayerByIE() { downloadInstaller(takeDownloadJob()); }
 
 void QMDownloaderModel::downloadInstaller(const DownloadJob& job) {
+    const DownloadOutcome outcome = fetchInstaller(job);
+    // Done before the window hears of it: a new request right after the outcome must
+    // not be taken for this download still running.
+    downloadBusy_ = false;
+    if (outcome == DownloadOutcome::kNone) return;
+    postToMainThread([this, ready = outcome == DownloadOutcome::kReady, source = job.url] {
+        if (ready) {
+            installerSource_ = source;
+            if (installerReadyCallback) installerReadyCallback();
+        } else if (downloadFailedCallback) {
+            downloadFailedCallback();
+        }
+    });
+}
+
+QMDownloaderModel::DownloadOutcome QMDownloaderModel::fetchInstaller(const DownloadJob& job) {
     common::writeLog("QMDownloaderModel::_threadDownloadPlayerByIE", __LINE__, L"_threadDownloadPlayer by ie");
     if (!utility::ufile::isExist(job.installDir) && !utility::ufile::makeDir(job.installDir)) {
         common::writeLog("QMDownloaderModel::_threadDownloadPlayerByIE", __LINE__, L"install folder not created");
@@ -209,74 +231,73 @@ void QMDownloaderModel::downloadInstaller(const DownloadJob& job) {
     const DWORD started = GetTickCount();
     const bool downloaded = downloadByWebClient(job, fetch);
     const DWORD elapsed = GetTickCount() - started;
-    bool ready = downloaded && verifyDownloadedInstaller(path);
+    bool refused = false;
+    bool ready = downloaded && acceptDownloadedInstaller(fetch, refused);
     // A file built on kept bytes that fails the check may be a mix of two versions: it
     // gets one whole fetch before being given up.
-    if (downloaded && !ready && fetch.continued() && !stopping_) {
+    if (refused && fetch.continued() && !stopping_) {
         common::writeLog("QMDownloaderModel::_threadDownloadPlayerByIE", __LINE__,
                          L"continued installer refused, fetching it whole");
         fetch.restart();
-        ready = fetch.byWebClient(downloadClient1_, job.url, this).ok() && fetch.finish() &&
-                verifyDownloadedInstaller(path);
+        refused = false;
+        ready = fetch.byWebClient(downloadClient1_, job.url, this).ok() && acceptDownloadedInstaller(fetch, refused);
     }
-    if (ready) postToMainThread([this, source = job.url] {
-        installerSource_ = source;
-        if (installerReadyCallback) installerReadyCallback();
-    });
     common::writeLog("QMDownloaderModel::_threadDownloadPlayerByIE", __LINE__,
                      L"ie download finished, success = %d, elapse = %d", downloaded ? 1 : 0,
                      static_cast<int>(elapsedForLog(elapsed)));
-    if (ready) return;
-    if (downloaded) {
+    if (ready) return DownloadOutcome::kReady;
+    if (refused) {
         // The file came but is not the publisher's: the same addresses would give it again.
         lastDownloadFailure_ = static_cast<int>(utility::FailureCause::kVerification);
         logFailureCause(utility::FailureCause::kVerification);
-        fetch.discard();
-        postToMainThread([this] {
-            if (downloadFailedCallback) downloadFailedCallback();
-        });
-        return;
+        return DownloadOutcome::kFailed;
     }
-    if (stopping_) return;  // shutdown cancelled the transfers
+    if (stopping_) return DownloadOutcome::kNone;  // shutdown cancelled the transfers
     common::writeLog("QMDownloaderModel::_threadDownloadPlayerByIE", __LINE__, L"download player by curl");
-    // libcurl continues what the web client kept, in the same partial file: a partial
-    // installer never lies under the installer's own name.
+    // libcurl continues what the web client kept (a whole file that could not take its
+    // name included), in the same partial file: a partial installer never lies under the
+    // installer's own name.
     const ZKCurlDownloader::ProgressFunction progress = [this](int, double done, double total) {
         const auto d = static_cast<std::int64_t>(done), t = static_cast<std::int64_t>(total);
         postToMainThread([this, d, t] { onProgressStep(d, t); });
     };
     const auto pause = [this](DWORD ms) { return downloadClient1_.pause(ms); };
     utility::TransferFailure failure = fetch.byCurl(job.url, progress, pause);
-    bool fetched = failure.ok() && fetch.finish();
+    const bool fetched = failure.ok();
     common::writeLog("QMDownloaderModel::_threadDownloadPlayerByIE", __LINE__, L"download player by curl end. ret :%d",
                      fetched ? 1 : 0);
-    ready = fetched && verifyDownloadedInstaller(path);
-    if (fetched && !ready && fetch.continued() && !stopping_) {
+    ready = fetched && acceptDownloadedInstaller(fetch, refused);
+    if (refused && fetch.continued() && !stopping_) {
         common::writeLog("QMDownloaderModel::_threadDownloadPlayerByIE", __LINE__,
                          L"continued installer refused, fetching it whole");
         fetch.restart();
+        refused = false;
         failure = fetch.byCurl(job.url, progress, pause);
-        ready = failure.ok() && fetch.finish() && verifyDownloadedInstaller(path);
+        ready = failure.ok() && acceptDownloadedInstaller(fetch, refused);
     }
     if (!ready) {
-        const utility::FailureCause cause = fetched ? utility::FailureCause::kVerification
+        const utility::FailureCause cause = refused        ? utility::FailureCause::kVerification
                                             : !failure.ok() ? failure.cause
                                                             : utility::FailureCause::kOther;
         lastDownloadFailure_ = static_cast<int>(cause);
         logFailureCause(cause);
         // What arrived waits under the partial name for the next run, and only when it
-        // can be continued.
+        // can be continued (or is whole and only failed to take its name).
         fetch.giveUp();
     }
-    if (stopping_) return;
-    postToMainThread([this, ready, source = job.url] {
-        if (ready) {
-            installerSource_ = source;
-            if (installerReadyCallback) installerReadyCallback();
-        } else if (downloadFailedCallback) {
-            downloadFailedCallback();
-        }
-    });
+    if (stopping_) return DownloadOutcome::kNone;
+    return ready ? DownloadOutcome::kReady : DownloadOutcome::kFailed;
+}
+
+bool QMDownloaderModel::acceptDownloadedInstaller(utility::FileFetch& fetch, bool& refused) {
+    // Checked under the partial name: a run that ends meanwhile leaves a whole file that
+    // the next run finds complete, never an unchecked file under the installer's name.
+    refused = !checkInstallerSignature(fetch.partial());
+    if (refused) {
+        fetch.discard();
+        return false;
+    }
+    return fetch.finish();
 }
 
 bool QMDownloaderModel::_downloadByUrl(const std::wstring& path) {
@@ -284,7 +305,8 @@ bool QMDownloaderModel::_downloadByUrl(const std::wstring& path) {
     job.installer = path;
     utility::FileFetch fetch(path, partialInstallerPath(job));
     fetch.begin(job.url);
-    return downloadByWebClient(job, fetch);
+    bool refused = false;
+    return downloadByWebClient(job, fetch) && acceptDownloadedInstaller(fetch, refused);
 }
 
 bool QMDownloaderModel::downloadByWebClient(const DownloadJob& job, utility::FileFetch& fetch) {
@@ -307,9 +329,7 @@ bool QMDownloaderModel::downloadByWebClient(const DownloadJob& job, utility::Fil
         }
         sendAnalyticsEvent(L"download_ie_2_sucess", openid_);
     }
-    // A failed move keeps the whole file under its partial name (logged); the check of
-    // the installer path decides what follows.
-    (void)fetch.finish();
+    // The whole file takes the installer's name once it has passed its check.
     common::writeLog("QMDownloaderModel::_downloadByUrl", __LINE__, L"download file success file = %s",
                      job.installer.c_str());
     return true;

@@ -108,7 +108,13 @@ public:
     // The installer's partial file: named after the address, never like an installer.
     static std::wstring partialInstallerPath(const DownloadJob& job);
     static std::wstring installerPath(const std::wstring& folder, const std::wstring& version);
+    enum class DownloadOutcome { kNone, kReady, kFailed };  // kNone: ended by the shutdown
     void downloadInstaller(const DownloadJob& job);
+    DownloadOutcome fetchInstaller(const DownloadJob& job);
+    // A whole download: checked under its partial name, then named as the installer.
+    // refused: it failed the check and is gone; false otherwise means it could not be
+    // named and waits, whole, for the next try.
+    [[nodiscard]] bool acceptDownloadedInstaller(utility::FileFetch& fetch, bool& refused);
     // The web client's two attempts (url, spare url) into the fetch's partial file.
     [[nodiscard]] bool downloadByWebClient(const DownloadJob& job, utility::FileFetch& fetch);
     void startDownloadPlayerEx();
@@ -193,6 +199,7 @@ public:
     utility::WorkerThread configWorker_;
     utility::CHttpClient configClient_;
     utility::WorkerThread downloadWorker_;
+    std::atomic<bool> downloadBusy_{false};  // from the start of a download to its outcome
     utility::CHttpClient downloadClient1_;
     utility::CHttpClient downloadClient2_;
     utility::CHttpClient pictureClient_;  // the install worker's pictures

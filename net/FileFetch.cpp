@@ -43,6 +43,7 @@ bool FileFetch::holdsBytesFrom(const std::wstring& url) const {
 
 void FileFetch::begin(const std::wstring& url) {
     continued_ = false;
+    source_ = url;
     if (holdsBytesFrom(url)) {
         common::writeLog("utility::FileFetch::begin", __LINE__, L"continuing %s (%lld bytes kept)", partial_.c_str(),
                          static_cast<long long>(ufile::File::sizeOf(partial_)));
@@ -56,6 +57,7 @@ void FileFetch::begin(const std::wstring& url) {
 }
 
 TransferFailure FileFetch::byWebClient(CHttpClient& client, const std::wstring& url, IHttpDownloadSink* progress) {
+    source_ = url;
     const bool kept = holdsBytesFrom(url);
     const TransferFailure failure = patientDownload(client, url, partial_, progress, options(url));
     continued_ = failure.ok() && kept;
@@ -64,6 +66,7 @@ TransferFailure FileFetch::byWebClient(CHttpClient& client, const std::wstring& 
 
 TransferFailure FileFetch::byCurl(const std::wstring& url, const ZKCurlDownloader::ProgressFunction& progress,
                                   const std::function<bool(DWORD)>& pause) {
+    source_ = url;
     const bool kept = holdsBytesFrom(url);
     const TransferFailure failure = patientCurlDownload(partial_, codec::toAnsi(url), progress, pause, options(url), cancel_);
     continued_ = failure.ok() && kept;
@@ -80,7 +83,13 @@ bool FileFetch::finish() {
     return true;
 }
 
-void FileFetch::giveUp() { ResumableFile::keepOnlyIfResumable(partial_); }
+void FileFetch::giveUp() {
+    if (holdsBytesFrom(source_)) {
+        common::writeLog("utility::FileFetch::giveUp", __LINE__, L"%s kept for a later try", partial_.c_str());
+        return;
+    }
+    discard();
+}
 
 void FileFetch::discard() { ResumableFile::discard(partial_); }
 

@@ -47,7 +47,8 @@ public:
     // is there). When that fails nothing is deleted: the file stays whole under the
     // partial name with its record, and the next fetch finds it complete.
     [[nodiscard]] bool finish();
-    // After the last attempt failed: the bytes stay only when they can be continued.
+    // After the last attempt failed: the bytes stay only when the last address can
+    // continue them (or they are whole and only failed to take their name).
     void giveUp();
     // The partial file and its record go.
     void discard();
@@ -62,6 +63,7 @@ private:
     std::wstring target_;
     std::wstring partial_;
     const std::atomic<bool>* cancel_ = nullptr;
+    std::wstring source_;  // the address of the last attempt
     bool continued_ = false;
 };
 
