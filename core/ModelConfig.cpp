@@ -76,7 +76,7 @@ void QMDownloaderModel::_threadGetPlayerUrl() {
                 common::writeLog("QMDownloaderModel::_threadGetPlayerUrl", __LINE__, L"error 1");
                 sendAnalyticsEvent(L"getPlayerUrl_error", openid_);
                 document.clear();
-                if (stopping_ || !ZKCurlDownloader().downloadMemory(codec::toAnsi(url), document)) document.clear();
+                if (stopping_ || !curl().downloadMemory(codec::toAnsi(url), document)) document.clear();
             }
         }
         rapidjson::Document parsed;
@@ -136,7 +136,18 @@ void QMDownloaderModel::applyVariantPropertiesLocked(const std::string& document
 }
 
 void QMDownloaderModel::rederiveForCompatibleVariant() {
-    installDir_.clear();
+    // A download or installation under way keeps the source and folder it started with.
+    if (downloadState_ != 0) {
+        common::writeLog("QMDownloaderModel::rederiveForCompatibleVariant", __LINE__,
+                         L"kept, the download has started");
+        return;
+    }
+    {
+        // Only the main thread writes the folder, and no worker reads it before the
+        // download starts; the lock keeps its readers on other threads whole.
+        std::lock_guard<std::mutex> lock(sourceLock_);
+        installDir_.clear();
+    }
     readInstalledVersion();
     _calcInstallPath();
     std::lock_guard<std::mutex> lock(sourceLock_);
@@ -157,7 +168,7 @@ void QMDownloaderModel::_getPackageByOpenID(std::vector<GameApkInfo>& packages) 
         // The model's own client, so that shutdown can end a blocked request.
         if (!configClient_.get(answer, url)) {
             answer.clear();
-            if (stopping_ || !ZKCurlDownloader().downloadMemory(codec::toAnsi(url), answer)) answer.clear();
+            if (stopping_ || !curl().downloadMemory(codec::toAnsi(url), answer)) answer.clear();
         }
         common::writeLog("QMDownloaderModel::_getPackageByOpenID", __LINE__, L"get config sucess %s",
                          codec::fromUtf8(answer).c_str());
@@ -179,11 +190,11 @@ void QMDownloaderModel::_getPackageByOpenID(std::vector<GameApkInfo>& packages) 
     const std::wstring target = folder + L"\\" + openid_ + L"_bg.jpg";
     common::writeLog("QMDownloaderModel::_getPackageByOpenID", __LINE__, L"start download bg %s",
                      backgroundUrl_.c_str());
-    if (!ZKCurlDownloader().downloadFile(target, codec::toAnsi(backgroundUrl_))) return;
+    if (!curl().downloadFile(target, codec::toAnsi(backgroundUrl_))) return;
     utility::ufile::File file;
     if (utility::ufile::isExist(target) && file.openRead(target) && file.size() > kSmallestBackground) {
         file.close();
-        if (backgroundReadyCallback) backgroundReadyCallback(target);
+        notifyBackgroundReady(target);
     }
 }
 

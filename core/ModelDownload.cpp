@@ -3,8 +3,7 @@
 // reach the window on the main thread.
 #include "core/ProductConfig.h"
 #include "core/QMDownloaderModel.h"
-#include "net/PatientDownload.h"
-#include "net/ResumableFile.h"
+#include "net/FileFetch.h"
 #include "net/ZKCurlDownloader.h"
 #include "net/ZKReporter.h"
 #include "platform/File.h"
@@ -19,6 +18,7 @@ constexpr UINT kRetryIntervalMs = 1000;
 constexpr unsigned kUrlWaitTicks = 3;
 constexpr DWORD kProgressIntervalMs = 1000;
 constexpr std::int64_t kAssumedTotal = 300000000;
+constexpr DWORD kWorkerEndMs = 1000;
 
 // Ticks of the retry timer in this process; never reset, so a second wait falls back at once.
 unsigned g_retryTicks = 0;
@@ -48,10 +48,29 @@ unsigned QMDownloaderModel::retryTickCount() { return g_retryTicks; }
 DWORD QMDownloaderModel::elapsedForLog(DWORD milliseconds) { return (milliseconds / 1000 + 29) / 30 * 30; }
 
 std::wstring QMDownloaderModel::installerPath() const {
-    return ProductConfig::instance().installerPath(installDir_, getVersion());
+    const DownloadJob job = takeDownloadJob();
+    return job.installer;
+}
+
+std::wstring QMDownloaderModel::installerPath(const std::wstring& folder, const std::wstring& version) {
+    return ProductConfig::instance().installerPath(folder, version);
 }
 
 std::wstring QMDownloaderModel::cachePathFile() const { return appDataDir() + L"\\zkdownloader\\cachepath.data"; }
+
+std::wstring QMDownloaderModel::cacheSourceFile() const { return appDataDir() + L"\\zkdownloader\\cachepath.source"; }
+
+void QMDownloaderModel::writeCacheSourceFile() {
+    const std::wstring file = cacheSourceFile();
+    if (utility::ufile::isExist(file) && !utility::ufile::removeFile(file)) return;
+    if (installerSource_.empty()) return;  // an installer of unknown origin is reused by name only
+    utility::ufile::File out;
+    if (!out.create(file)) return;
+    const std::string bytes = codec::toUtf8(installerSource_);
+    if (!out.write(bytes.data(), static_cast<DWORD>(bytes.size()))) {
+        common::writeLog("QMDownloaderModel::writeCacheSourceFile", __LINE__, L"cache source not written");
+    }
+}
 
 void QMDownloaderModel::postToMainThread(std::function<void()> task) {
     utility::MainThreadDispatcher* dispatcher = utility::MainThreadDispatcher::instance();
@@ -97,16 +116,22 @@ void QMDownloaderModel::onDownloadRetryTimer() {
 }
 
 void QMDownloaderModel::realDownloadPlayer() {
-    // A running worker is serving the request already (and writing the installer path).
-    if (downloadWorker_.isRunning()) {
+    // A running download is serving the request already.
+    if (downloadBusy_) {
         common::writeLog("QMDownloaderModel::realDownloadPlayer", __LINE__, L"download already running");
         return;
     }
-    std::wstring path = installerPath();
+    DownloadJob job = takeDownloadJob();
+    std::wstring path = job.installer;
     bool fromCache = false;
     if (!utility::ufile::isExist(path)) {
+        // The last installation's installer: by its file name, or, since a version the
+        // server does not name makes a new file name every run, by the address it came
+        // from.
         const std::wstring cached = codec::fromAnsi(readWhole(cachePathFile()));
-        if (!cached.empty() && fileNameOf(cached) == fileNameOf(path)) {
+        const std::wstring cachedSource = codec::fromUtf8(readWhole(cacheSourceFile()));
+        if (!cached.empty() && (fileNameOf(cached) == fileNameOf(path) ||
+                                (!job.url.empty() && cachedSource == job.url))) {
             ProductConfig::instance().setCachedInstallerPath(cached);
             path = cached;
             fromCache = true;
@@ -117,6 +142,7 @@ void QMDownloaderModel::realDownloadPlayer() {
         common::writeLog("QMDownloaderModel::realDownloadPlayer", __LINE__, L"installer has downloaded");
         if (checkInstallerSignature(path)) {
             common::writeLog("QMDownloaderModel::realDownloadPlayer", __LINE__, L"file sign ok");
+            installerSource_ = fromCache ? codec::fromUtf8(readWhole(cacheSourceFile())) : std::wstring();
             if (installerReadyCallback) installerReadyCallback();
             return;
         }
@@ -128,10 +154,17 @@ void QMDownloaderModel::realDownloadPlayer() {
             common::writeLog("QMDownloaderModel::realDownloadPlayer", __LINE__, L"refused installer not removed");
         }
     }
-    // A finished worker still holds its thread; a new download needs it released.
-    if (downloadWorker_.hasThread()) downloadWorker_.stop(0);
-    Runable* task = makeMemberFuncRunable(this, &QMDownloaderModel::_threadDownloadPlayerByIE);
+    // A finished worker still holds its thread (at most just past its outcome); a new
+    // download needs it released.
+    if (downloadWorker_.hasThread() && !downloadWorker_.stop(kWorkerEndMs)) {
+        common::writeLog("QMDownloaderModel::realDownloadPlayer", __LINE__, L"previous download worker still ending");
+    }
+    // The worker works on this copy: a folder or source changed later is not its concern.
+    job.installer = installerPath(job.installDir, job.version);
+    Runable* task = makeFunctionRunable([this, job] { downloadInstaller(job); });
+    downloadBusy_ = true;
     if (!downloadWorker_.start(task)) {
+        downloadBusy_ = false;
         task->release();  // a refused task stays with the caller
         common::writeLog("QMDownloaderModel::realDownloadPlayer", __LINE__, L"download worker not started");
     }
@@ -145,89 +178,36 @@ bool QMDownloaderModel::verifyDownloadedInstaller(const std::wstring& path) {
     return false;
 }
 
-void QMDownloaderModel::_threadDownloadPlayerByIE() {
-    common::writeLog("QMDownloaderModel::_threadDownloadPlayerByIE", __LINE__, L"_threadDownloadPlayer by ie");
-    if (!utility::ufile::isExist(installDir_) && !utility::ufile::makeDir(installDir_)) {
-        common::writeLog("QMDownloaderModel::_threadDownloadPlayerByIE", __LINE__, L"install folder not created");
+QMDownloaderModel::DownloadJob QMDownloaderModel::takeDownloadJob() const {
+    DownloadJob job;
+    {
+        std::lock_guard<std::mutex> lock(sourceLock_);
+        job.installDir = installDir_;
+        job.url = url_;
+        job.spareUrl = spareUrl_.empty() ? url_ : spareUrl_;
+        job.version = version_;
     }
-    lastDownloadFailure_ = static_cast<int>(utility::FailureCause::kNone);
-    lastProgressTick_ = 0;
-    const std::wstring path = installerPath();
-    const std::wstring tmp = path + L".tmp";
-    // Bytes an earlier attempt or run kept: a file built on them that fails the check
-    // may be a mix of two versions, so it gets one whole fetch before being given up.
-    const bool continuing = utility::ResumableFile::isResumable(tmp);
-    const DWORD started = GetTickCount();
-    const bool downloaded = _downloadByUrl(path);
-    const DWORD elapsed = GetTickCount() - started;
-    bool ready = downloaded && verifyDownloadedInstaller(path);
-    if (downloaded && !ready && continuing) {
-        common::writeLog("QMDownloaderModel::_threadDownloadPlayerByIE", __LINE__,
-                         L"continued installer refused, fetching it whole");
-        utility::DownloadOptions whole;
-        whole.resume = false;
-        if (utility::patientDownload(downloadClient1_, url_, tmp, this, whole).ok()) {
-            ready = utility::ufile::moveFile(tmp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) &&
-                    verifyDownloadedInstaller(path);
-        }
-    }
-    if (ready) postToMainThread([this] {
-        if (installerReadyCallback) installerReadyCallback();
-    });
-    common::writeLog("QMDownloaderModel::_threadDownloadPlayerByIE", __LINE__,
-                     L"ie download finished, success = %d, elapse = %d", downloaded ? 1 : 0,
-                     static_cast<int>(elapsedForLog(elapsed)));
-    if (ready) return;
-    if (downloaded) {
-        // The file came but is not the publisher's: the same addresses would give it again.
-        lastDownloadFailure_ = static_cast<int>(utility::FailureCause::kVerification);
-        logFailureCause(utility::FailureCause::kVerification);
-        utility::ResumableFile::discard(tmp);
-        postToMainThread([this] {
-            if (downloadFailedCallback) downloadFailedCallback();
-        });
-        return;
-    }
-    if (stopping_) return;  // shutdown cancelled the transfers
-    common::writeLog("QMDownloaderModel::_threadDownloadPlayerByIE", __LINE__, L"download player by curl");
-    // libcurl writes the installer path itself and continues what the web client kept.
-    utility::ResumableFile::discard(path);
-    if (utility::ResumableFile::isResumable(tmp) && !utility::ResumableFile::moveWithRecord(tmp, path)) {
-        utility::ResumableFile::discard(tmp);
-    }
-    const ZKCurlDownloader::ProgressFunction progress = [this](int, double done, double total) {
-        const auto d = static_cast<std::int64_t>(done), t = static_cast<std::int64_t>(total);
-        postToMainThread([this, d, t] { onProgressStep(d, t); });
-    };
-    const auto pause = [this](DWORD ms) { return downloadClient1_.pause(ms); };
-    const bool curlContinues = utility::ResumableFile::isResumable(path);
-    utility::TransferFailure failure = utility::patientCurlDownload(path, codec::toAnsi(url_), progress, pause);
-    const bool fetched = failure.ok();
-    common::writeLog("QMDownloaderModel::_threadDownloadPlayerByIE", __LINE__, L"download player by curl end. ret :%d",
-                     fetched ? 1 : 0);
-    ready = fetched && verifyDownloadedInstaller(path);
-    if (fetched && !ready && curlContinues) {
-        common::writeLog("QMDownloaderModel::_threadDownloadPlayerByIE", __LINE__,
-                         L"continued installer refused, fetching it whole");
-        utility::DownloadOptions whole;
-        whole.resume = false;
-        ready = utility::patientCurlDownload(path, codec::toAnsi(url_), progress, pause, whole).ok() &&
-                verifyDownloadedInstaller(path);
-    }
-    if (!ready) {
-        const utility::FailureCause cause = fetched ? utility::FailureCause::kVerification : failure.cause;
-        lastDownloadFailure_ = static_cast<int>(cause);
-        logFailureCause(cause);
-        // What arrived waits under the temporary name for the next run, never as a
-        // partial installer, and only when it can be continued.
-        if (utility::ResumableFile::isResumable(path) && utility::ResumableFile::moveWithRecord(path, tmp)) {
-            utility::ResumableFile::keepOnlyIfResumable(tmp);
-        } else {
-            utility::ResumableFile::discard(path);
-        }
-    }
-    postToMainThread([this, ready] {
+    job.installer = ProductConfig::instance().installerPath(job.installDir, job.version);
+    return job;
+}
+
+std::wstring QMDownloaderModel::partialInstallerPath(const DownloadJob& job) {
+    // Named after the address, not the version: a later run that names its installer
+    // differently still finds the bytes, and no finished installer is ever named so.
+    return utility::partialPathFor(job.installDir, L"zkinst_", job.url);
+}
+
+void QMDownloaderModel::_threadDownloadPlayerByIE() { downloadInstaller(takeDownloadJob()); }
+
+void QMDownloaderModel::downloadInstaller(const DownloadJob& job) {
+    const DownloadOutcome outcome = fetchInstaller(job);
+    // Done before the window hears of it: a new request right after the outcome must
+    // not be taken for this download still running.
+    downloadBusy_ = false;
+    if (outcome == DownloadOutcome::kNone) return;
+    postToMainThread([this, ready = outcome == DownloadOutcome::kReady, source = job.url] {
         if (ready) {
+            installerSource_ = source;
             if (installerReadyCallback) installerReadyCallback();
         } else if (downloadFailedCallback) {
             downloadFailedCallback();
@@ -235,32 +215,123 @@ void QMDownloaderModel::_threadDownloadPlayerByIE() {
     });
 }
 
-bool QMDownloaderModel::_downloadByUrl(const std::wstring& path) {
+QMDownloaderModel::DownloadOutcome QMDownloaderModel::fetchInstaller(const DownloadJob& job) {
+    common::writeLog("QMDownloaderModel::_threadDownloadPlayerByIE", __LINE__, L"_threadDownloadPlayer by ie");
+    if (!utility::ufile::isExist(job.installDir) && !utility::ufile::makeDir(job.installDir)) {
+        common::writeLog("QMDownloaderModel::_threadDownloadPlayerByIE", __LINE__, L"install folder not created");
+    }
+    lastDownloadFailure_ = static_cast<int>(utility::FailureCause::kNone);
     lastProgressTick_ = 0;
-    common::writeLog("QMDownloaderModel::_downloadByUrl", __LINE__, L"start download player playerurl is %s", url_.c_str());
-    const std::wstring tmp = path + L".tmp";
-    if (utility::patientDownload(downloadClient1_, url_, tmp, this).ok()) {
+    const std::wstring& path = job.installer;
+    utility::FileFetch fetch(path, partialInstallerPath(job));
+    fetch.setCancelFlag(&stopping_);
+    // Bytes of this address wait for this fetch; whatever else earlier runs left goes.
+    utility::removeStalePartials(job.installDir, L"zkinst_", fetch.partial());
+    fetch.begin(job.url);
+    const DWORD started = GetTickCount();
+    const bool downloaded = downloadByWebClient(job, fetch);
+    const DWORD elapsed = GetTickCount() - started;
+    bool refused = false;
+    bool ready = downloaded && acceptDownloadedInstaller(fetch, refused);
+    // A file built on kept bytes that fails the check may be a mix of two versions: it
+    // gets one whole fetch before being given up.
+    if (refused && fetch.continued() && !stopping_) {
+        common::writeLog("QMDownloaderModel::_threadDownloadPlayerByIE", __LINE__,
+                         L"continued installer refused, fetching it whole");
+        fetch.restart();
+        refused = false;
+        ready = fetch.byWebClient(downloadClient1_, job.url, this).ok() && acceptDownloadedInstaller(fetch, refused);
+    }
+    common::writeLog("QMDownloaderModel::_threadDownloadPlayerByIE", __LINE__,
+                     L"ie download finished, success = %d, elapse = %d", downloaded ? 1 : 0,
+                     static_cast<int>(elapsedForLog(elapsed)));
+    if (ready) return DownloadOutcome::kReady;
+    if (refused) {
+        // The file came but is not the publisher's: the same addresses would give it again.
+        lastDownloadFailure_ = static_cast<int>(utility::FailureCause::kVerification);
+        logFailureCause(utility::FailureCause::kVerification);
+        return DownloadOutcome::kFailed;
+    }
+    if (stopping_) return DownloadOutcome::kNone;  // shutdown cancelled the transfers
+    common::writeLog("QMDownloaderModel::_threadDownloadPlayerByIE", __LINE__, L"download player by curl");
+    // libcurl continues what the web client kept (a whole file that could not take its
+    // name included), in the same partial file: a partial installer never lies under the
+    // installer's own name.
+    const ZKCurlDownloader::ProgressFunction progress = [this](int, double done, double total) {
+        const auto d = static_cast<std::int64_t>(done), t = static_cast<std::int64_t>(total);
+        postToMainThread([this, d, t] { onProgressStep(d, t); });
+    };
+    const auto pause = [this](DWORD ms) { return downloadClient1_.pause(ms); };
+    utility::TransferFailure failure = fetch.byCurl(job.url, progress, pause);
+    const bool fetched = failure.ok();
+    common::writeLog("QMDownloaderModel::_threadDownloadPlayerByIE", __LINE__, L"download player by curl end. ret :%d",
+                     fetched ? 1 : 0);
+    ready = fetched && acceptDownloadedInstaller(fetch, refused);
+    if (refused && fetch.continued() && !stopping_) {
+        common::writeLog("QMDownloaderModel::_threadDownloadPlayerByIE", __LINE__,
+                         L"continued installer refused, fetching it whole");
+        fetch.restart();
+        refused = false;
+        failure = fetch.byCurl(job.url, progress, pause);
+        ready = failure.ok() && acceptDownloadedInstaller(fetch, refused);
+    }
+    if (!ready) {
+        const utility::FailureCause cause = refused        ? utility::FailureCause::kVerification
+                                            : !failure.ok() ? failure.cause
+                                                            : utility::FailureCause::kOther;
+        lastDownloadFailure_ = static_cast<int>(cause);
+        logFailureCause(cause);
+        // What arrived waits under the partial name for the next run, and only when it
+        // can be continued (or is whole and only failed to take its name).
+        fetch.giveUp();
+    }
+    if (stopping_) return DownloadOutcome::kNone;
+    return ready ? DownloadOutcome::kReady : DownloadOutcome::kFailed;
+}
+
+bool QMDownloaderModel::acceptDownloadedInstaller(utility::FileFetch& fetch, bool& refused) {
+    // Checked under the partial name: a run that ends meanwhile leaves a whole file that
+    // the next run finds complete, never an unchecked file under the installer's name.
+    refused = !checkInstallerSignature(fetch.partial());
+    if (refused) {
+        fetch.discard();
+        return false;
+    }
+    return fetch.finish();
+}
+
+bool QMDownloaderModel::_downloadByUrl(const std::wstring& path) {
+    DownloadJob job = takeDownloadJob();
+    job.installer = path;
+    utility::FileFetch fetch(path, partialInstallerPath(job));
+    fetch.begin(job.url);
+    bool refused = false;
+    return downloadByWebClient(job, fetch) && acceptDownloadedInstaller(fetch, refused);
+}
+
+bool QMDownloaderModel::downloadByWebClient(const DownloadJob& job, utility::FileFetch& fetch) {
+    lastProgressTick_ = 0;
+    common::writeLog("QMDownloaderModel::_downloadByUrl", __LINE__, L"start download player playerurl is %s",
+                     job.url.c_str());
+    if (fetch.byWebClient(downloadClient1_, job.url, this).ok()) {
         sendAnalyticsEvent(L"download_ie_qq_sucess", openid_);
     } else {
         common::writeLog("QMDownloaderModel::_downloadByUrl", __LINE__, L"download 1 error");
         common::writeLog("QMDownloaderModel::_downloadByUrl", __LINE__, L"start download player 2 playerurl is %s",
-                         spareUrl_.c_str());
+                         job.spareUrl.c_str());
         sendAnalyticsEvent(L"download_ie_error_qq", openid_);
-        const utility::TransferFailure failure = utility::patientDownload(downloadClient2_, spareUrl_, tmp, this);
+        const utility::TransferFailure failure = fetch.byWebClient(downloadClient2_, job.spareUrl, this);
         if (!failure.ok()) {
             common::writeLog("QMDownloaderModel::_downloadByUrl", __LINE__, L"download 2 error");
             sendAnalyticsEvent(L"download_ie_error2", openid_);
             lastDownloadFailure_ = static_cast<int>(failure.cause);
-            // Kept only for the next attempt to continue; otherwise no leftover.
-            utility::ResumableFile::keepOnlyIfResumable(tmp);
             return false;
         }
         sendAnalyticsEvent(L"download_ie_2_sucess", openid_);
     }
-    if (!utility::ufile::moveFile(tmp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
-        // Logged by the move; the check of the installer path decides what follows.
-    }
-    common::writeLog("QMDownloaderModel::_downloadByUrl", __LINE__, L"download file success file = %s", path.c_str());
+    // The whole file takes the installer's name once it has passed its check.
+    common::writeLog("QMDownloaderModel::_downloadByUrl", __LINE__, L"download file success file = %s",
+                     job.installer.c_str());
     return true;
 }
 

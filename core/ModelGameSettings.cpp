@@ -76,7 +76,8 @@ std::wstring hostOf(const std::wstring& url) {
 std::wstring QMDownloaderModel::dataFolder() const { return installDir_ + L"\\data\\"; }
 
 void QMDownloaderModel::fetchGamePictures() {
-    utility::CHttpClient client;
+    // The model's client, so that shutdown ends a picture that is on its way.
+    utility::CHttpClient& client = pictureClient_;
     auto fetch = [&](const std::wstring& url, const std::wstring& target, bool logTarget) {
         for (int attempt = 0; attempt < kPictureAttempts; ++attempt) {
             if (logTarget) {
@@ -84,7 +85,7 @@ void QMDownloaderModel::fetchGamePictures() {
                                  target.c_str());
             }
             if (client.download(url, target, nullptr)) return;
-            Sleep(kPictureRetryPauseMs);
+            if (!client.pause(kPictureRetryPauseMs)) return;
         }
     };
     const std::wstring folder = dataFolder();
@@ -148,7 +149,7 @@ void QMDownloaderModel::reportBaiduActivity(int conversionType) {
     const std::string body = baiduActivityBody(conversionType);
     common::writeLog("reportBaiduActivity", __LINE__, L"post body: %s", codec::fromUtf8(body).c_str());
     std::string answer;
-    const bool ok = ZKCurlDownloader().postRequest(
+    const bool ok = curl().postRequest(
         body, answer, codec::toAnsi(std::wstring(settings::kConfigService) + L"/common/baidu/ocpc"), {"platform:GW"});
     common::writeLog("reportBaiduActivity", __LINE__, L"baidu ret:%d, %s", ok ? 1 : 0, codec::fromUtf8(answer).c_str());
 }

@@ -48,7 +48,13 @@ std::wstring copyToRunFolder(const std::wstring& source, const std::wstring& par
 }  // namespace
 
 std::wstring QMDownloaderModel::installArguments() const {
-    return L"-silence -downloader -openid=" + openid_ + L" -path=\"" + installDir_ + L"\"";
+    // A folder ending in "\" would turn the closing quote into a quote inside the value
+    // for the installer's command-line parser: the separator goes (a drive root keeps it,
+    // doubled, so that "D:\" stays the root and not the drive's current folder).
+    std::wstring folder = getInstallDir();
+    while (folder.size() > 1 && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
+    if (folder.size() == 2 && folder[1] == L':') folder += L"\\\\";
+    return L"-silence -downloader -openid=" + openid_ + L" -path=\"" + folder + L"\"";
 }
 
 void QMDownloaderModel::startInstallPlayer() {
@@ -144,6 +150,7 @@ void QMDownloaderModel::_threadInstallPlayer() {
     if (!path.empty() && !present) openError = GetLastError();
     if (!utility::ufile::isExist(source)) sendAnalyticsEvent(L"download_installPlayerNotExit", openid_ + L"_1");
     writeCachePathFile(source);
+    writeCacheSourceFile();
 
     bool ok = false;
     if (!present || !checkInstallerSignature(installer, path)) {
@@ -182,7 +189,13 @@ bool QMDownloaderModel::install_player(const std::wstring& path, const std::wstr
         return false;
     }
     common::writeLog("install_player", __LINE__, L"install player wait");
-    const DWORD waited = WaitForSingleObject(process.get(), seams().installWaitMs);
+    // The shutdown ends the wait (not the installer, which finishes on its own).
+    const HANDLE waits[] = {process.get(), stopEvent_.get()};
+    DWORD waited = WaitForMultipleObjects(stopEvent_ ? 2 : 1, waits, FALSE, seams().installWaitMs);
+    if (waited == WAIT_OBJECT_0 + 1) {
+        common::writeLog("install_player", __LINE__, L"install player wait ended by shutdown");
+        waited = WAIT_TIMEOUT;
+    }
     std::wstring label = openid_;
     const wchar_t* line = L"install player complete";
     lastInstallFailure_.clear();

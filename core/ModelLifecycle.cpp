@@ -29,21 +29,36 @@ void QMDownloaderModel::uninit() {
     QMDownloaderModel* model = instance();
     model->retryTimer_.stop();
     model->instanceMutex_.reset();
-    // Blocked transfers are ended first, so that the workers can return on their own
-    // instead of being terminated inside a library.
+    // Everything blocking is told to end first (transfers, pauses, the installer's wait),
+    // so that the workers return on their own; no thread is ever cut off.
     model->stopping_ = true;
+    if (model->stopEvent_) SetEvent(model->stopEvent_.get());
+    utility::WorkerThread* const workers[] = {&model->configWorker_, &model->installWorker_, &model->downloadWorker_,
+                                              &model->reportWorker_};
+    for (utility::WorkerThread* worker : workers) worker->requestStop();
     model->configClient_.cancel();
     model->downloadClient1_.cancel();
     model->downloadClient2_.cancel();
-    model->configWorker_.stop(kWorkerStopMs);
-    model->installWorker_.stop(kWorkerStopMs);
-    model->downloadWorker_.stop(kWorkerStopMs);
-    model->reportWorker_.stop(kWorkerStopMs);
+    model->pictureClient_.cancel();
+    // One second for all of them together, not one each.
+    const DWORD started = GetTickCount();
+    bool allEnded = true;
+    for (utility::WorkerThread* worker : workers) {
+        const DWORD spent = GetTickCount() - started;
+        allEnded = worker->stop(spent < kWorkerStopMs ? kWorkerStopMs - spent : 0) && allEnded;
+    }
     model->analyticsDisabled_ = true;
     if (utility::MainThreadDispatcher* dispatcher = utility::MainThreadDispatcher::instance()) {
         dispatcher->cancel(model->dispatcherOwner_);
     }
-    destroyInstance();
+    if (allEnded) {
+        destroyInstance();
+        return;
+    }
+    // A worker still inside a call that would not end: the model it uses stays alive for
+    // it (the process is ending), and a later instance() makes a fresh one.
+    common::writeLog("QMDownloaderModel::uninit", __LINE__, L"a worker is still running, its model is left to it");
+    abandonInstance();
 }
 
 std::wstring QMDownloaderModel::appDataDir() const {

@@ -27,6 +27,13 @@ bool QMDownloaderImpl::entrance() {
     common::writeLog("QMDownloaderImpl::entrance", __LINE__, L"player path is %s",
                      utility::ufile::getExeDir().c_str());
     showMainFrame();
+    if (mainWindow_ == nullptr) {
+        // No window, no way for the user to go on or to close: the run ends here, and
+        // the shutdown releases the single-instance lock for the next start.
+        common::writeLog("QMDownloaderImpl::entrance", __LINE__, L"main window not created, the run ends");
+        exitCode_ = kNoWindow;
+        return false;
+    }
     if (!ipc_.create(kInstanceGuid, this)) {
         common::writeLog("QMDownloaderImpl::entrance", __LINE__, L"ipc window not created %d",
                          static_cast<int>(GetLastError()));
@@ -41,6 +48,11 @@ void QMDownloaderImpl::showMainFrame() {
         mainFrame_ = new QMDownloaderMainFrame();
         mainWindow_ = mainFrame_->Create(nullptr, L"",
                                          utility::usystem::isVistaOrLater() ? kStyle : kStyleBeforeVista, 0);
+        if (mainWindow_ == nullptr) {
+            common::writeLog("QMDownloaderImpl::showMainFrame", __LINE__, L"main window not created %d",
+                             static_cast<int>(GetLastError()));
+            return;
+        }
         mainFrame_->SetIcon(kMainIcon);
         mainFrame_->CenterWindow();
     }

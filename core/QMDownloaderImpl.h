@@ -17,8 +17,12 @@ public:
     QMDownloaderImpl(const QMDownloaderImpl&) = delete;
     QMDownloaderImpl& operator=(const QMDownloaderImpl&) = delete;
 
-    // False when another installer runs (it has been asked to show itself).
+    // False when another installer runs (it has been asked to show itself) or the main
+    // window could not be made: the run then ends with exitCode().
     [[nodiscard]] bool entrance();
+    // The process's exit code: 0, or kNoWindow when the main window could not be made.
+    static constexpr int kNoWindow = 2;
+    int exitCode() const { return exitCode_; }
     // Creates the main window on the first call; shows, raises and checks the system.
     void showMainFrame();
     void onHandleWindowIPC(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -33,4 +37,5 @@ private:
     QMDownloaderMainFrame* mainFrame_ = nullptr;
     HWND mainWindow_ = nullptr;
     utility::WindowIPC ipc_;
+    int exitCode_ = 0;
 };

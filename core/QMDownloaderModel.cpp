@@ -21,6 +21,8 @@ void QMDownloaderModel::destroyInstance() {
     g_model = nullptr;
 }
 
+void QMDownloaderModel::abandonInstance() { g_model = nullptr; }
+
 void QMDownloaderModel::init(const wchar_t* commandLine) {
     wchar_t path[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, path, MAX_PATH);
@@ -111,8 +113,26 @@ void QMDownloaderModel::parseCommandLine(const wchar_t* commandLine) {
     }
 }
 
+void QMDownloaderModel::setBackgroundReadyCallback(std::function<void(const std::wstring& path)> callback) {
+    std::lock_guard<std::mutex> lock(backgroundCallbackLock_);
+    backgroundReadyCallback_ = std::move(callback);
+}
+
+void QMDownloaderModel::notifyBackgroundReady(const std::wstring& path) {
+    std::lock_guard<std::mutex> lock(backgroundCallbackLock_);
+    if (backgroundReadyCallback_) backgroundReadyCallback_(path);
+}
+
 void QMDownloaderModel::setInstallDir(const std::wstring& folder) {
-    installDir_ = folder;
+    if (downloadState_ != 0) {
+        common::writeLog("QMDownloaderModel::setInstallDir", __LINE__, L"install folder kept, the download has started: %s",
+                         folder.c_str());
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(sourceLock_);
+        installDir_ = folder;
+    }
     const std::wstring vms = folder + L"\\vms\\";
     existingData_ = GetFileAttributesW(vms.c_str()) != INVALID_FILE_ATTRIBUTES;
 }

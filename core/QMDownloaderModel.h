@@ -18,15 +18,22 @@
 #include "net/GoogleAnalytics.h"
 #include "net/TransferFailure.h"
 #include "net/TransferRate.h"
+#include "net/ZKCurlDownloader.h"
 #include "platform/File.h"
 #include "platform/OwnedHandle.h"
 #include "platform/TaskTimer.h"
 #include "platform/WorkerThread.h"
 
+namespace utility {
+class FileFetch;
+}
+
 class QMDownloaderModel final : public utility::IHttpDownloadSink {
 public:
     static QMDownloaderModel* instance();  // created on first call
     static void destroyInstance();         // shutdown; a later instance() makes a fresh one
+    // Shutdown while a worker still uses the model: it is left alive, not destroyed.
+    static void abandonInstance();
 
     // Start-up: the executable's file name and the command line (may be null), then the
     // reporter and the configuration worker.
@@ -38,7 +45,10 @@ public:
     void startBackgroundWork();
 
     std::wstring getOpenId() const { return openid_; }
-    std::wstring getInstallDir() const { return installDir_; }
+    std::wstring getInstallDir() const {
+        std::lock_guard<std::mutex> lock(sourceLock_);
+        return installDir_;
+    }
     std::wstring getVersion() const {
         std::lock_guard<std::mutex> lock(sourceLock_);
         return version_;
@@ -57,6 +67,8 @@ public:
         std::lock_guard<std::mutex> lock(sourceLock_);
         return !url_.empty();
     }
+    // Refused (logged) once the download has started: the workers work in the folder
+    // they were started with.
     void setInstallDir(const std::wstring& folder);
 
     // Analytics hook: category "ui", the event as action, the label. It has no transport.
@@ -86,6 +98,27 @@ public:
     void readInstalledVersion();
 
     // ---- download (ModelDownload.cpp) ----
+    // What a download worker works with, copied under the lock when it starts.
+    struct DownloadJob {
+        std::wstring installDir;
+        std::wstring url;
+        std::wstring spareUrl;  // the url when there is no spare one
+        std::wstring version;
+        std::wstring installer;  // the finished installer's path
+    };
+    DownloadJob takeDownloadJob() const;
+    // The installer's partial file: named after the address, never like an installer.
+    static std::wstring partialInstallerPath(const DownloadJob& job);
+    static std::wstring installerPath(const std::wstring& folder, const std::wstring& version);
+    enum class DownloadOutcome { kNone, kReady, kFailed };  // kNone: ended by the shutdown
+    void downloadInstaller(const DownloadJob& job);
+    DownloadOutcome fetchInstaller(const DownloadJob& job);
+    // A whole download: checked under its partial name, then named as the installer.
+    // refused: it failed the check and is gone; false otherwise means it could not be
+    // named and waits, whole, for the next try.
+    [[nodiscard]] bool acceptDownloadedInstaller(utility::FileFetch& fetch, bool& refused);
+    // The web client's two attempts (url, spare url) into the fetch's partial file.
+    [[nodiscard]] bool downloadByWebClient(const DownloadJob& job, utility::FileFetch& fetch);
     void startDownloadPlayerEx();
     void realDownloadPlayer();
     void _threadDownloadPlayerByIE();
@@ -100,6 +133,10 @@ public:
     void onProgressStep(std::int64_t done, std::int64_t total);
     std::wstring installerPath() const;
     std::wstring cachePathFile() const;
+    // Beside the cache path file: the address its installer came from (UTF-8).
+    std::wstring cacheSourceFile() const;
+    // Replaces it with the ready installer's address (removes it when that is unknown).
+    void writeCacheSourceFile();
     // Deletes a downloaded installer that fails the signature check.
     [[nodiscard]] bool verifyDownloadedInstaller(const std::wstring& path);
     // From any thread: runs the task on the main thread under the model's owner.
@@ -155,14 +192,19 @@ public:
     std::function<void()> downloadFailedCallback;
     std::function<void(bool ok)> installFinishedCallback;
     std::function<void(bool)> fifthCallback;
-    std::function<void(const std::wstring& path)> backgroundReadyCallback;
+    // Called on the configuration worker; set, replaced and called under a lock of its
+    // own, so that a window going away never pulls it from under a running call.
+    void setBackgroundReadyCallback(std::function<void(const std::wstring& path)> callback);
+    void notifyBackgroundReady(const std::wstring& path);
 
     std::wstring gamePackage_ = L"com.orbx.velm.gw";
     utility::WorkerThread configWorker_;
     utility::CHttpClient configClient_;
     utility::WorkerThread downloadWorker_;
+    std::atomic<bool> downloadBusy_{false};  // from the start of a download to its outcome
     utility::CHttpClient downloadClient1_;
     utility::CHttpClient downloadClient2_;
+    utility::CHttpClient pictureClient_;  // the install worker's pictures
     utility::WorkerThread installWorker_;
     utility::WorkerThread reportWorker_;
     const void* dispatcherOwner_ = nullptr;  // owner of the model's main-thread tasks; stays null
@@ -170,11 +212,15 @@ public:
     std::wstring installedVersion_;
     std::wstring startInstallDir_;
     std::wstring installDir_;
+    std::wstring installerSource_;  // main thread: the address the ready installer came from
     bool existingData_ = false;
     std::wstring openid_ = L"402764";
+    std::mutex backgroundCallbackLock_;
+    std::function<void(const std::wstring& path)> backgroundReadyCallback_;
     // The installer's source: url, spare url, version and shown version (also the "dud5"
-    // set). The configuration worker publishes them together under this lock, so that
-    // the main thread never sees a url without its version.
+    // set), and the install folder. The configuration worker publishes them together
+    // under this lock, so that the main thread never sees a url without its version; a
+    // worker takes its copy under it when it starts.
     mutable std::mutex sourceLock_;
     std::wstring url_;
     std::wstring spareUrl_;
@@ -207,6 +253,14 @@ public:
     unsigned downloadState_ = 0;  // 0 idle, 1 downloading, 2 installing, 3 finished
     // Set by the shutdown: workers start no further transfer (libcurl's cannot be cancelled).
     std::atomic<bool> stopping_{false};
+    // Set with stopping_: ends the waits of the workers (pauses, the installer's run).
+    utility::OwnedHandle stopEvent_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    // A libcurl transfer that shutdown ends at its next progress call.
+    ZKCurlDownloader curl() const {
+        ZKCurlDownloader downloader;
+        downloader.setCancelFlag(&stopping_);
+        return downloader;
+    }
     std::wstring clickId_;
     std::wstring suggestedInstallDir_;
     bool suggestedDriveIsSsd_ = false;

@@ -88,9 +88,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
                      kVersion);
 
     startToolkit(instance);
+    int exitCode = 0;
     {
         QMDownloaderImpl application;
         if (application.entrance()) ui::CWindowManagerUI::MessageLoop();
+        exitCode = application.exitCode();
     }
 
     // Shutdown: the reporter sends what is queued, then the model's timers, mutex,
@@ -100,5 +102,5 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
     QMDownloaderModel::uninit();
     common::flushLog();
     CoUninitialize();
-    return 0;
+    return exitCode;
 }

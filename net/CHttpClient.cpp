@@ -54,8 +54,18 @@ bool CHttpClient::download(const std::wstring& url, const std::wstring& path, IH
                            const DownloadOptions& options) {
     options_ = options;
     CHttpDownload2FileSink sink(path, &cancellation_, progress, options);
-    const bool ok = transfer(url, sink);
+    bool ok = transfer(url, sink);
     sink.onHttpComplete();
+    if (ok && !sink.whole()) {
+        // The answer ended before the file did (a part without a length, cut short).
+        common::writeLog("utility::CHttpClient::download", __LINE__, L"answer ended before the file, %s kept",
+                         path.c_str());
+        TransferFailure cut;
+        cut.cause = FailureCause::kServerFailing;
+        cut.transient = true;
+        failWith(cut);
+        ok = false;
+    }
     if (ok) sink.completed();
     lastErrorCode_ = sink.errorCode();
     lastErrorDetail_ = sink.errorDetail();

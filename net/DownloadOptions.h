@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 namespace utility {
 
@@ -12,6 +13,9 @@ struct DownloadOptions {
     std::int64_t diskQuota = -1;       // >= 0: room the "drive" has for the file (tests)
     DWORD stallMs = 30000;             // no byte for this long, or too few over it, ends a try
     DWORD minBytesPerSecond = 1024;    // "too few": below this rate over stallMs
+    std::string source;                // the address the bytes come from, kept in the record:
+                                       // bytes of another address are never continued
+    bool keepRecord = false;           // a whole file keeps its record (its owner drops it)
 };
 
 }  // namespace utility

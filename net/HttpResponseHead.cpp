@@ -40,6 +40,12 @@ std::int64_t number(const std::string& text) {
 // (a bare LF inside a CR LF head) is malformed and must not become a line of its own.
 bool oneLine(const std::string& value) { return value.find_first_of("\r\n") == std::string::npos; }
 
+// Seconds from `from` to `when`, 0 when past, at most a day.
+int secondsUntil(std::int64_t when, std::int64_t from) {
+    if (when <= from) return 0;
+    return when - from > 86400 ? 86400 : static_cast<int>(when - from);
+}
+
 }  // namespace
 
 void HttpResponseHead::addLine(const std::string& raw) {
@@ -68,9 +74,17 @@ void HttpResponseHead::addLine(const std::string& raw) {
         } else {
             const time_t when = curl_getdate(value.c_str(), nullptr);
             if (when != -1) {
-                const time_t now = std::time(nullptr);
-                retryAfterSeconds = when <= now ? 0 : static_cast<int>(when - now > 86400 ? 86400 : when - now);
+                // The server's clock, not ours: a local clock that is off would turn the
+                // wait into nothing or into a day.
+                retryAfterAt = static_cast<std::int64_t>(when);
+                retryAfterSeconds = secondsUntil(retryAfterAt, date >= 0 ? date : static_cast<std::int64_t>(std::time(nullptr)));
             }
+        }
+    } else if (sameName(name, "Date")) {
+        const time_t when = curl_getdate(value.c_str(), nullptr);
+        if (when != -1) {
+            date = static_cast<std::int64_t>(when);
+            if (retryAfterAt >= 0) retryAfterSeconds = secondsUntil(retryAfterAt, date);
         }
     } else if (sameName(name, "Content-Range")) {
         if (value.compare(0, 6, "bytes ") != 0) return;

@@ -16,7 +16,9 @@ struct HttpResponseHead {
     std::int64_t rangeTotal = -1;     // also from "bytes */TOTAL" (416)
     std::string etag;
     std::string lastModified;
-    int retryAfterSeconds = -1;
+    int retryAfterSeconds = -1;       // a date is counted from the answer's own Date
+    std::int64_t date = -1;           // the Date header, seconds since 1970; -1 none
+    std::int64_t retryAfterAt = -1;   // Retry-After given as a date
 
     // A status line starts a new response (a redirect's head is forgotten); other lines
     // are "Name: value". Unknown names and malformed values are ignored.

@@ -17,6 +17,8 @@ bool CHttpDownload2MemSink::onHttpRecvData(const char* data, int length) {
 CHttpDownload2FileSink::CHttpDownload2FileSink(std::wstring path, const WorkerThread* cancellation,
                                                IHttpDownloadSink* progress, const DownloadOptions& options)
     : file_(std::move(path), options.diskQuota), cancellation_(cancellation), progress_(progress) {
+    file_.setSource(options.source);
+    file_.setKeepRecord(options.keepRecord);
     file_.prepare(options.resume);
 }
 

@@ -43,6 +43,8 @@ public:
     void onHttpComplete() override { file_.close(); }
     // The transfer succeeded: the file is whole and its resume record goes.
     void completed() { file_.completed(); }
+    // Every byte of the file arrived (a part that ended early is not a whole file).
+    bool whole() const { return file_.isWhole(); }
     std::wstring extraRequestHeaders() override;
     void onHttpHead(const HttpResponseHead& head) override { head_ = head; }
 

@@ -18,9 +18,11 @@ TransferFailure patientDownload(CHttpClient& client, const std::wstring& url, co
 
 TransferFailure patientCurlDownload(const std::wstring& path, const std::string& url,
                                 const ZKCurlDownloader::ProgressFunction& progress,
-                                const std::function<bool(DWORD)>& pause, const DownloadOptions& options) {
+                                const std::function<bool(DWORD)>& pause, const DownloadOptions& options,
+                                const std::atomic<bool>* cancel) {
     RetryPolicy policy;
     ZKCurlDownloader curl;
+    curl.setCancelFlag(cancel);
     return retryTransfer(
         policy,
         [&] {

@@ -3,6 +3,7 @@
 // are made, in which order and to which addresses, is the caller's business.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <string>
 
@@ -17,10 +18,12 @@ namespace utility {
                                                  const std::wstring& path, IHttpDownloadSink* progress,
                                                  const DownloadOptions& options = DownloadOptions());
 
-// pause(ms) waits between tries and returns false when the download was cancelled.
+// pause(ms) waits between tries and returns false when the download was cancelled;
+// cancel (may be null) ends a running try.
 [[nodiscard]] TransferFailure patientCurlDownload(const std::wstring& path, const std::string& url,
                                               const ZKCurlDownloader::ProgressFunction& progress,
                                               const std::function<bool(DWORD)>& pause,
-                                              const DownloadOptions& options = DownloadOptions());
+                                              const DownloadOptions& options = DownloadOptions(),
+                                              const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace utility

@@ -45,15 +45,30 @@ bool ResumableFile::writeRecord() const {
 bool ResumableFile::isResumable(const std::wstring& path) {
     Record record;
     const long long size = ufile::File::sizeOf(path);
-    return readRecord(path, record) && size > 0 && size < record.size;
+    return readRecord(path, record) && record.continueAt(size) > 0 && size < record.size;
 }
+
+bool ResumableFile::isResumableFrom(const std::wstring& path, const std::string& source) {
+    Record record;
+    const long long size = ufile::File::sizeOf(path);
+    return readRecord(path, record) && record.continueAt(size) > 0 && size < record.size && record.source == source;
+}
+
+bool ResumableFile::holdsBytesFrom(const std::wstring& path, const std::string& source) {
+    Record record;
+    const long long size = ufile::File::sizeOf(path);
+    return readRecord(path, record) && record.continueAt(size) > 0 && record.source == source;
+}
+
+void ResumableFile::dropRecord(const std::wstring& path) { removeIfThere(recordPath(path)); }
 
 std::int64_t ResumableFile::prepare(bool resume) {
     record_ = Record();
     offset_ = 0;
     total_ = -1;
     const long long size = ufile::File::sizeOf(path_);
-    if (resume && readRecord(path_, record_) && record_.continueAt(size) > 0) {
+    if (resume && readRecord(path_, record_) && record_.continueAt(size) > 0 &&
+        (source_.empty() || record_.source == source_)) {
         offset_ = record_.continueAt(size);
         total_ = record_.size;
     } else {
@@ -64,9 +79,9 @@ std::int64_t ResumableFile::prepare(bool resume) {
 }
 
 std::string ResumableFile::ifRange() const {
-    // A strong entity tag is the exact test; a date is what is left when there is none.
+    // Bytes are only continued under a strong entity tag (prepare).
     if (!record_.etag.empty() && record_.etag.compare(0, 2, "W/") != 0) return record_.etag;
-    return record_.lastModified;
+    return {};
 }
 
 bool ResumableFile::open() {
@@ -78,7 +93,8 @@ bool ResumableFile::open() {
 
 bool ResumableFile::sameFile(const HttpResponseHead& head) const {
     if (head.rangeTotal != record_.size) return false;
-    if (!record_.etag.empty() && !head.etag.empty() && head.etag != record_.etag) return false;
+    // The part must say it is of the same version: no tag is no proof.
+    if (head.etag != record_.etag) return false;
     if (!record_.lastModified.empty() && !head.lastModified.empty() && head.lastModified != record_.lastModified) {
         return false;
     }
@@ -157,6 +173,7 @@ ResumableFile::Start ResumableFile::start(const HttpResponseHead& head, Transfer
         record_.size = total_;
         record_.etag = head.etag;
         record_.lastModified = head.lastModified;
+        record_.source = source_;
         if (!writeRecord()) {
             common::writeLog("utility::ResumableFile::start", __LINE__, L"resume record not written for %s", path_.c_str());
         }
@@ -184,7 +201,7 @@ bool ResumableFile::write(const char* data, std::size_t size, TransferFailure& f
 
 void ResumableFile::completed() {
     file_.close();
-    removeIfThere(recordPath(path_));
+    if (!keepRecord_) removeIfThere(recordPath(path_));
 }
 
 void ResumableFile::keepOnlyIfResumable(const std::wstring& path) {

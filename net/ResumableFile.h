@@ -1,8 +1,10 @@
 // The target of a download that may continue where an earlier one stopped. The bytes on
 // disk are kept only together with a small record beside them (path + ".resume") naming
-// the file they belong to: its size and validators. The next try asks for the rest; a
-// server that ignores the range or whose file changed gets a clean restart. Checks the
-// room on the drive before writing and names a full disk as such.
+// the file they belong to: its address, size and strong entity tag. The next try asks for
+// the rest; a server that ignores the range or whose file changed gets a clean restart,
+// and bytes without a strong entity tag (a date or a weak tag cannot tell two versions
+// apart) or from another address are never continued. Checks the room on the drive
+// before writing and names a full disk as such.
 #pragma once
 
 #include <windows.h>
@@ -24,6 +26,10 @@ public:
     // diskQuota >= 0 stands in for the drive's free room: the file may hold at most that
     // many bytes (tests fill a "disk" this way); -1 asks the drive.
     explicit ResumableFile(std::wstring path, std::int64_t diskQuota = -1);
+    // The address the bytes come from (empty: not recorded, not compared) and whether a
+    // whole file keeps its record; both before prepare.
+    void setSource(std::string source) { source_ = std::move(source); }
+    void setKeepRecord(bool keep) { keepRecord_ = keep; }
     ResumableFile(const ResumableFile&) = delete;
     ResumableFile& operator=(const ResumableFile&) = delete;
 
@@ -46,12 +52,20 @@ public:
     std::int64_t total() const { return total_; }     // the whole file's size; -1 unknown
     std::int64_t newBytes() const { return size_ - offset_ > 0 ? size_ - offset_ : 0; }
 
-    // The download is whole: the record goes.
+    // The download ended well: the record goes (unless it is to be kept).
     void completed();
+    // Every byte the record names is there (or the size was never known).
+    bool isWhole() const { return total_ < 0 || size_ == total_; }
 
     static std::wstring recordPath(const std::wstring& path) { return path + L".resume"; }
     // True when a later try can continue the file: a record and fewer bytes than it names.
     static bool isResumable(const std::wstring& path);
+    // The same, for bytes of that address.
+    static bool isResumableFrom(const std::wstring& path, const std::string& source);
+    // Bytes of that address that can be continued, or the whole file its record names.
+    static bool holdsBytesFrom(const std::wstring& path, const std::string& source);
+    // Removes the record alone.
+    static void dropRecord(const std::wstring& path);
     // After the last try failed: keeps the file only when it can be continued.
     static void keepOnlyIfResumable(const std::wstring& path);
     // Removes the file and its record.
@@ -71,6 +85,8 @@ private:
 
     std::wstring path_;
     std::int64_t quota_;
+    std::string source_;
+    bool keepRecord_ = false;
     ufile::File file_;
     Record record_;
     std::int64_t offset_ = 0;

@@ -20,17 +20,22 @@ bool ResumeRecord::parse(const std::string& text, ResumeRecord& record) {
             record.etag = value;
         } else if (key == "last-modified") {
             record.lastModified = value;
+        } else if (key == "source") {
+            record.source = value;
         }
     }
     return record.size > 0;
 }
 
 std::string ResumeRecord::text() const {
-    return "size=" + std::to_string(size) + "\netag=" + etag + "\nlast-modified=" + lastModified + "\n";
+    std::string text = "size=" + std::to_string(size) + "\netag=" + etag + "\nlast-modified=" + lastModified + "\n";
+    if (!source.empty() && source.find_first_of("\r\n") == std::string::npos) text += "source=" + source + "\n";
+    return text;
 }
 
 std::int64_t ResumeRecord::continueAt(long long fileSize) const {
-    return size > 0 && fileSize > 0 && fileSize <= size ? fileSize : 0;
+    const bool strong = !etag.empty() && etag.compare(0, 2, "W/") != 0;
+    return strong && size > 0 && fileSize > 0 && fileSize <= size ? fileSize : 0;
 }
 
 }  // namespace utility

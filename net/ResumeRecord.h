@@ -12,13 +12,15 @@ struct ResumeRecord {
     std::int64_t size = -1;  // the whole file's size
     std::string etag;
     std::string lastModified;
+    std::string source;  // the address the bytes came from
 
-    // "key=value" lines ("size", "etag", "last-modified"); unknown keys are skipped. True
+    // "key=value" lines ("size", "etag", "last-modified", "source"); unknown keys are skipped. True
     // when the record names a positive size.
     static bool parse(const std::string& text, ResumeRecord& record);
     std::string text() const;
     // The offset a download of a file now holding fileSize bytes continues at: the file's
-    // end when the record vouches for it (0 < fileSize <= size), else 0.
+    // end when the record vouches for it (a strong entity tag, 0 < fileSize <= size), else
+    // 0. Only a strong tag tells that the rest belongs to the same version of the file.
     std::int64_t continueAt(long long fileSize) const;
 };
 

@@ -21,8 +21,8 @@ RetryPolicy::RetryPolicy(RetryLimits limits, std::function<DWORD(DWORD)> random)
 
 bool RetryPolicy::nextPause(const TransferFailure& failure, DWORD& pauseMs) {
     if (failure.ok() || !failure.transient) return false;
-    triesWithoutProgress_ = failure.newBytes > 0 ? 1 : triesWithoutProgress_ + 1;
-    if (triesWithoutProgress_ >= limits_.tries) return false;
+    triesWithoutProgress_ = failure.newBytes >= limits_.progressBytes ? 1 : triesWithoutProgress_ + 1;
+    if (triesWithoutProgress_ >= limits_.tries || ++tries_ >= limits_.mostTries) return false;
     const DWORD left = limits_.totalPauseMs - std::min(pausedMs_, limits_.totalPauseMs);
     if (left == 0) return false;  // the attempt's patience is used up
     if (failure.retryAfterSeconds >= 0) {

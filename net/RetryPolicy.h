@@ -1,7 +1,9 @@
 // Patience inside one download attempt: a transient failure is tried again after an
 // exponentially growing pause with full jitter (or the server's Retry-After), a few
-// times, the pauses together bounded to about a minute. A try that brought new bytes
-// starts the growth again: the link works, it only breaks now and then.
+// times, the pauses together bounded to about a minute. A try that brought a useful
+// amount of new bytes starts the growth again (the link works, it only breaks now and
+// then); a server that breaks after a few bytes each time does not, and no attempt makes
+// more than a dozen connections.
 #pragma once
 
 #include <windows.h>
@@ -15,6 +17,8 @@ namespace utility {
 
 struct RetryLimits {
     int tries = 4;               // tries in a row without progress
+    int mostTries = 12;          // tries of one attempt in all, progress or not
+    std::int64_t progressBytes = 65536;  // fewer new bytes than this are no progress
     DWORD firstPauseMs = 1000;   // ceiling of the first pause; doubles each time
     DWORD longestPauseMs = 20000;
     DWORD totalPauseMs = 60000;  // all pauses of one attempt together
@@ -34,6 +38,7 @@ private:
     RetryLimits limits_;
     std::function<DWORD(DWORD)> random_;
     int triesWithoutProgress_ = 0;
+    int tries_ = 0;
     DWORD pausedMs_ = 0;
 };
 

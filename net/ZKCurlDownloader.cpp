@@ -54,6 +54,7 @@ struct MemoryBlock {
     char* data = nullptr;
     std::size_t size = 0;
     const char* function = "";
+    const std::atomic<bool>* cancel = nullptr;
     ~MemoryBlock() { std::free(data); }
 };
 
@@ -97,6 +98,7 @@ struct FileTransfer {
     bool complete = false;  // the head said: the file was whole already
     utility::TransferFailure failure;
     CurlProgressThrottle throttle;
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 // Ends of a head decide what the body is; the heads of redirects that are followed and
@@ -139,8 +141,14 @@ std::size_t writeFileCallback(char* chunk, std::size_t size, std::size_t count, 
     return transfer->file.write(chunk, bytes, transfer->failure) ? bytes : 0;
 }
 
+int memoryProgressCallback(void* userdata, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* block = static_cast<MemoryBlock*>(userdata);
+    return block->cancel != nullptr && block->cancel->load() ? 1 : 0;
+}
+
 int progressCallback(void* userdata, curl_off_t total, curl_off_t downloaded, curl_off_t, curl_off_t) {
     auto* transfer = static_cast<FileTransfer*>(userdata);
+    if (transfer->cancel != nullptr && transfer->cancel->load()) return 1;
     // The whole file's figures: what an earlier try kept counts as done.
     const curl_off_t kept = transfer->writing ? transfer->file.offset() : 0;
     transfer->throttle.onProgress(total > 0 ? static_cast<double>(total + kept) : 0.0,
@@ -180,6 +188,7 @@ utility::TransferFailure failureFromCurl(CURLcode code, const utility::PeerCheck
             failure.cause = utility::FailureCause::kCertificate;
             break;
         case CURLE_ABORTED_BY_CALLBACK:
+            // Either the peer check refused the certificate or the transfer was cancelled.
             failure.cause = check.refused ? utility::FailureCause::kCertificate : utility::FailureCause::kCancelled;
             break;
         case CURLE_TOO_MANY_REDIRECTS:
@@ -207,6 +216,15 @@ void setCommonOptions(CURL* curl, const std::string& url, utility::PeerCheck& ch
 
 // Shared tail of the two memory operations.
 bool performIntoAnswer(CURL* curl, MemoryBlock& block, std::string& answer, const char* function) {
+    if (block.cancel != nullptr) {
+        if (block.cancel->load()) {
+            common::writeLog(function, __LINE__, L"curl download error %s", L"cancelled");
+            return false;
+        }
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, memoryProgressCallback);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &block);
+    }
     const CURLcode code = curl_easy_perform(curl);
     if (code != CURLE_OK) {
         common::writeLog(function, __LINE__, L"curl download error %s",
@@ -239,6 +257,7 @@ bool ZKCurlDownloader::downloadMemory(const std::string& url, std::string& answe
         return false;
     }
     MemoryBlock block;
+    block.cancel = cancel_;
     HeaderList list = buildHeaders(kFormType, headers);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, WriteMemoryCallback);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &block);
@@ -259,6 +278,7 @@ bool ZKCurlDownloader::postRequest(const std::string& body, std::string& answer,
         return false;
     }
     MemoryBlock block;
+    block.cancel = cancel_;
     HeaderList list = buildHeaders(kJsonType, headers);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, WriteMemoryCallbackPost);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &block);
@@ -287,7 +307,15 @@ bool ZKCurlDownloader::downloadFile(const std::wstring& path, const std::string&
         common::writeLog("ZKCurlDownloader::downloadFile", __LINE__, L"curl init error");
         return false;
     }
+    if (cancelled()) {
+        lastFailure_.cause = utility::FailureCause::kCancelled;
+        common::writeLog("ZKCurlDownloader::downloadFile", __LINE__, L"curl download file error %s", L"cancelled");
+        return false;
+    }
     FileTransfer transfer(path, options, std::move(progress));
+    transfer.cancel = cancel_;
+    transfer.file.setSource(options.source);
+    transfer.file.setKeepRecord(options.keepRecord);
     const std::int64_t offset = transfer.file.prepare(options.resume);
     if (!transfer.file.open()) {
         const DWORD error = GetLastError();
@@ -333,7 +361,13 @@ bool ZKCurlDownloader::downloadFile(const std::wstring& path, const std::string&
         common::writeLog("ZKCurlDownloader::downloadFile", __LINE__, L"download error %s",
                          codec::fromUtf8(curl_easy_strerror(code)).c_str());
     }
-    const bool whole = code == CURLE_OK && (transfer.writing || transfer.complete);
+    bool whole = code == CURLE_OK && (transfer.writing || transfer.complete);
+    if (whole && !transfer.file.isWhole()) {
+        // The answer ended before the file did (a part without a length, cut short).
+        whole = false;
+        transfer.failure.cause = utility::FailureCause::kServerFailing;
+        transfer.failure.transient = true;
+    }
     if (whole) {
         lastFailure_ = utility::TransferFailure();
         transfer.file.completed();

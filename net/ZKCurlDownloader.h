@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
 #include <list>
 #include <string>
@@ -36,9 +37,15 @@ public:
                                     const utility::DownloadOptions& options);
     // Why the last downloadFile failed (ok() after a success), with the bytes it added.
     const utility::TransferFailure& lastFailure() const { return lastFailure_; }
+    // A flag another thread sets to end this object's transfers: a running one ends
+    // within about a second (at libcurl's next progress call), a later one fails at once.
+    // The flag must outlive the transfers.
+    void setCancelFlag(const std::atomic<bool>* cancel) { cancel_ = cancel; }
+    bool cancelled() const { return cancel_ != nullptr && cancel_->load(); }
 
 private:
     utility::TransferFailure lastFailure_;
+    const std::atomic<bool>* cancel_ = nullptr;
 };
 
 // Limits the progress reports of a file download: nothing while the size is unknown, at

@@ -16,7 +16,10 @@
 namespace {
 
 constexpr DWORD kIdleWaitMs = 300000;  // queued events leave at least every five minutes
-constexpr DWORD kStopWaitMs = 5000;
+// The last batch gets a second to leave; then its request is ended and the thread is
+// given a moment to return from libcurl.
+constexpr DWORD kStopWaitMs = 1000;
+constexpr DWORD kCancelWaitMs = 1500;
 constexpr std::size_t kEmptyBodyBytes = 5;
 constexpr char kInstallerVersion[] = "3.0";
 constexpr char kUploadPath[] = "/collection/biz/upload";
@@ -71,7 +74,10 @@ void ZKReporter::stop() {
     stop_ = true;
     notify();
     thread_.requestStop();
-    thread_.stop(kStopWaitMs);
+    const DWORD started = GetTickCount();
+    while (thread_.isRunning() && GetTickCount() - started < kStopWaitMs) Sleep(10);
+    cancel_ = true;
+    thread_.stop(kCancelWaitMs);
 }
 
 std::wstring ZKReporter::createGuidString() {
@@ -133,6 +139,7 @@ void ZKReporter::send(const std::string& body, std::size_t count) {
     common::writeLog("ZKReporter::_threadReport", __LINE__, L"post report quest");
     std::string answer;
     ZKCurlDownloader downloader;
+    downloader.setCancelFlag(&cancel_);
     (void)downloader.postRequest(body, answer, uploadUrl_, headers);
     common::writeLog("ZKReporter::_threadReport", __LINE__, L"report ret:%s", codec::fromUtf8(answer).c_str());
 }

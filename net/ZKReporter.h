@@ -53,7 +53,8 @@ public:
     void report(const std::wstring& key, PropertiesFunction properties = nullptr);
     // Sends the queued events now.
     void notify();
-    // Sends what is queued and ends the thread (at most 5000 ms, then it is cut off).
+    // Sends what is queued and ends the thread: the last batch has a second to leave, then
+    // its request is ended.
     void stop();
 
     // "%08X_%04X_%04x_%02X%02X_%02X%02X%02X%02X%02X%02X" of a fresh GUID; empty on failure.
@@ -72,5 +73,6 @@ private:
     std::wstring openid_;
     std::wstring deviceId_;
     std::atomic<bool> stop_{false};
+    std::atomic<bool> cancel_{false};  // ends the request on its way
     const std::string uploadUrl_;
 };

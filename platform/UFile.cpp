@@ -54,6 +54,23 @@ bool copyFile(const std::wstring& from, const std::wstring& to) {
     return true;
 }
 
+std::vector<std::wstring> listFiles(const std::wstring& folder, const std::wstring& pattern) {
+    std::vector<std::wstring> names;
+    std::wstring query = folder;
+    if (!query.empty() && query.back() != L'\\' && query.back() != L'/') query += L'\\';
+    query += pattern;
+    WIN32_FIND_DATAW found = {};
+    HANDLE search = FindFirstFileW(query.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (!(found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+            names.emplace_back(found.cFileName);
+        }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
+}
+
 std::wstring getParentDir(const std::wstring& path) {
     if (path.size() <= 1) return std::wstring();
     std::wstring p = path;

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace utility {
 namespace ufile {
@@ -19,6 +20,9 @@ bool isExist(const std::wstring& path);
 // Copies the file's bytes to a new or emptied file at to, which is written the way File
 // writes (no link followed). False with the last error set when it failed.
 [[nodiscard]] bool copyFile(const std::wstring& from, const std::wstring& to);
+// Names (not paths) of the plain files in folder that match a wildcard pattern such as
+// "zkinst_*"; empty when there are none or the folder cannot be read.
+std::vector<std::wstring> listFiles(const std::wstring& folder, const std::wstring& pattern);
 // Everything up to and including the last separator, after dropping one trailing
 // separator: "C:\a\b\" -> "C:\a\"; "" when there is none.
 std::wstring getParentDir(const std::wstring& path);

@@ -1,5 +1,7 @@
-// Runs one task on a thread of its own. The owner joins it with a time limit and
-// terminates it when the limit passes.
+// Runs one task on a thread of its own. The owner joins it with a time limit; a thread
+// that overruns the limit is never cut off (a thread ended from outside can leave a lock
+// or a library's state broken for the rest of the process): it is left to end on its own
+// and frees its task itself when it does.
 #pragma once
 
 #include <windows.h>
@@ -27,10 +29,11 @@ public:
     void requestStop() { stopRequested_.store(true, std::memory_order_relaxed); }
     bool isStopRequested() const { return stopRequested_.load(std::memory_order_relaxed); }
 
-    // Waits up to timeoutMs for the thread, terminates it when it overruns, then
-    // releases the task. Refused from the worker thread itself, which can neither wait for
-    // nor free its own running task.
-    void stop(DWORD timeoutMs);
+    // Waits up to timeoutMs for the thread and lets it go. True when it ended (its task is
+    // released); false when it still runs: it is left to end on its own, and whatever its
+    // task uses must stay alive until then. Refused from the worker thread itself, which
+    // can neither wait for nor free its own running task.
+    bool stop(DWORD timeoutMs);
 
     // Whether a thread is held (started and not yet stopped).
     bool hasThread() const { return thread_ != nullptr; }
@@ -38,9 +41,15 @@ public:
     bool isRunning() const { return thread_ != nullptr && WaitForSingleObject(thread_, 0) == WAIT_TIMEOUT; }
 
 private:
-    static unsigned __stdcall threadMain(void* task);
+    // Shared by the owner and the thread; the last of the two to let go frees the task.
+    struct Run {
+        Runable* task = nullptr;
+        std::atomic<int> holders{2};
+    };
+    static unsigned __stdcall threadMain(void* run);
+    static void letGo(Run* run);
 
-    Runable* task_ = nullptr;
+    Run* run_ = nullptr;
     HANDLE thread_ = nullptr;
     DWORD threadId_ = 0;
     std::atomic<bool> stopRequested_{false};

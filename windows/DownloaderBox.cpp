@@ -5,6 +5,7 @@
 #include "core/QMDownloaderModel.h"
 #include "net/ZKReporter.h"
 #include "platform/Log.h"
+#include "windows/MessageBox.h"
 #include "ui/Control.h"
 
 namespace {
@@ -42,6 +43,19 @@ void DownloaderBox::restoreOwner() {
 }
 
 void DownloaderBox::onLeave(ui::TNotifyInfo&) {
+    // The box may have been opened during the download and clicked once the installer
+    // runs: leaving then would end the run under a running installation, which the close
+    // button refuses too. The box goes and the owner comes back with the same notice.
+    if (QMDownloaderModel::instance()->downloadState_ == 2) {
+        common::writeLog("DownloaderBox::onLeave", __LINE__, L"leave refused, the emulator is being installed");
+        HWND owner = m_owner.owner();
+        restoreOwner();
+        Close(1);
+        if (owner != nullptr && ::IsWindow(owner)) {
+            msg::showNotice(0, msg::MsgButton{L"好的", nullptr, true}, owner, L"提示", L"模拟器正在安装，请不要关闭");
+        }
+        return;
+    }
     m_leaving = true;
     HWND owner = m_owner.owner();
     if (owner != nullptr) ::ShowWindow(owner, SW_HIDE);

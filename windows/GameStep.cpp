@@ -8,8 +8,7 @@
 #include "core/QMDownloaderModel.h"
 #include "core/SafeValues.h"
 #include "core/VerifiedStart.h"
-#include "net/PatientDownload.h"
-#include "net/ResumableFile.h"
+#include "net/FileFetch.h"
 #include "net/ZKCurlDownloader.h"
 #include "platform/ComApartment.h"
 #include "platform/File.h"
@@ -27,7 +26,6 @@ constexpr DWORD kInstallLimitMs = 120000;
 constexpr DWORD kBeforeInstallMs = 500;
 // A libcurl download this small is taken for an error page rather than a package.
 constexpr long long kSmallestCurlPackage = 1048576;
-constexpr DWORD kMoveReplaceAllowCopy = MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED;
 
 std::wstring inFolder(const std::wstring& folder, const std::wstring& name) {
     if (folder.empty() || folder.back() == L'\\') return folder + name;
@@ -63,6 +61,12 @@ void QMDownloaderMainFrame::startGameStep(const GameApkInfo& first) {
     if (!gameWorker_.start(task)) {
         task->release();
         common::writeLog("QMDownloaderMainFrame::startGameStep", __LINE__, L"game worker not started");
+        // Nothing would ever leave page 3: the run shows its failure instead.
+        gameStep_->detach();
+        gameStep_ = nullptr;
+        selectPage(PageInstallFailed, false);
+        failed_ = true;
+        done_ = true;
     }
 }
 
@@ -108,10 +112,11 @@ void GameStep::_threadDownloadApk() {
     const std::vector<GameApkInfo> games = acceptedGames(games_);
     const int count = static_cast<int>(games.size());
     std::wstring resolution;
+    std::vector<bool> fetched;
     for (const GameApkInfo& game : games) {
         if (!post([count](QMDownloaderMainFrame& frame) { frame.nextGamePackage(count); })) return;
         if (!game.resolution.empty()) resolution = game.resolution;
-        fetch(game, packageFile(installDir_, game));
+        fetched.push_back(fetch(game, packageFile(installDir_, game)));
     }
     if (!attached()) return;
     if (!resolution.empty()) {
@@ -121,8 +126,17 @@ void GameStep::_threadDownloadApk() {
     if (!post([](QMDownloaderMainFrame& frame) { frame.showApkInstalling(); })) return;
     Sleep(kBeforeInstallMs);
     std::wstring lastPackage;
-    for (const GameApkInfo& game : games) {
+    for (std::size_t i = 0; i < games.size(); ++i) {
+        const GameApkInfo& game = games[i];
         if (!attached()) return;
+        lastPackage = game.package;
+        // Whatever lies at the path of a package that did not arrive (an earlier run's
+        // file, another version) is not installed in its name.
+        if (!fetched[i]) {
+            common::writeLog("GameStep::_threadDownloadApk", __LINE__, L"apk not downloaded, not installed: %s",
+                             game.name.c_str());
+            continue;
+        }
         // The result is not examined: a package that failed to download or install
         // does not hold up the others or the start of the emulator.
         // The console program runs with this process's administrator rights: only the
@@ -130,7 +144,6 @@ void GameStep::_threadDownloadApk() {
         (void)verified::execute(consoleProgram(installDir_),
                                 L"installapk --index 0 --filename \"" + packageFile(installDir_, game) + L"\" --wait --hide",
                                 false, kInstallLimitMs);
-        lastPackage = game.package;
     }
     {
         // The shortcut is a shell object: it needs COM on this thread. The model stays
@@ -141,42 +154,47 @@ void GameStep::_threadDownloadApk() {
     post([lastPackage](QMDownloaderMainFrame& frame) { frame.launchGame(lastPackage); });
 }
 
-void GameStep::fetch(const GameApkInfo& game, const std::wstring& path) {
-    const std::wstring tmp = path + L".tmp";
-    // Bytes an earlier run kept with their resume record are continued; anything else
-    // there starts afresh.
-    utility::ResumableFile::keepOnlyIfResumable(tmp);
-    bool fetched = utility::patientDownload(client_, game.downloadUrl, tmp, this).ok();
-    if (!fetched && attached()) fetched = utility::patientDownload(client_, game.downloadUrl, tmp, this).ok();
-    if (fetched) {
-        if (!utility::ufile::moveFile(tmp, path, kMoveReplaceAllowCopy)) {
-            common::writeLog("GameStep::fetch", __LINE__, L"apk not moved %d", static_cast<int>(GetLastError()));
-        }
-        return;
+bool GameStep::fetch(const GameApkInfo& game, const std::wstring& path) {
+    utility::FileFetch fetch(path, path + L".tmp");
+    fetch.setCancelFlag(&detached_);
+    // Bytes an earlier run kept of this address are continued; anything else there goes.
+    fetch.begin(game.downloadUrl);
+    bool fetched = fetch.byWebClient(client_, game.downloadUrl, this).ok();
+    if (!fetched && attached()) fetched = fetch.byWebClient(client_, game.downloadUrl, this).ok();
+    if (fetched) return moved(fetch);
+    if (!attached()) {
+        fetch.giveUp();
+        return false;
     }
-    if (!attached()) return;
     common::writeLog("GameStep::fetch", __LINE__, L"download apk by zkcurl");
     const ZKCurlDownloader::ProgressFunction progress = [this](int percent, double, double) {
         post([percent](QMDownloaderMainFrame& frame) { frame.showApkBar(percent); });
     };
     const auto pause = [this](DWORD ms) { return client_.pause(ms); };
-    if (!utility::patientCurlDownload(tmp, codec::toAnsi(game.downloadUrl), progress, pause).ok()) {
+    if (!fetch.byCurl(game.downloadUrl, progress, pause).ok()) {
         // Kept only when a later run can continue it.
-        utility::ResumableFile::keepOnlyIfResumable(tmp);
-        return;
+        fetch.giveUp();
+        return false;
     }
-    const long long size = utility::ufile::File::sizeOf(tmp);
+    const long long size = utility::ufile::File::sizeOf(fetch.partial());
     if (size < kSmallestCurlPackage) {
-        common::writeLog("GameStep::fetch", __LINE__, L"apk by zkcurl too small (%d bytes), kept as tmp",
+        // An error page rather than a package: not installed, and not kept either.
+        common::writeLog("GameStep::fetch", __LINE__, L"apk by zkcurl too small (%d bytes), not used",
                          static_cast<int>(size));
-        return;
+        fetch.discard();
+        return false;
     }
-    if (!utility::ufile::moveFile(tmp, path, kMoveReplaceAllowCopy)) {
-        common::writeLog("GameStep::fetch", __LINE__, L"apk not moved %d", static_cast<int>(GetLastError()));
-    }
+    return moved(fetch);
+}
+
+bool GameStep::moved(utility::FileFetch& fetch) {
+    if (fetch.finish()) return true;
+    common::writeLog("GameStep::fetch", __LINE__, L"apk not moved %d", static_cast<int>(GetLastError()));
+    return false;
 }
 
 void GameStep::detach() {
+    detached_ = true;
     {
         std::lock_guard<std::mutex> hold(lock_);
         frame_ = nullptr;

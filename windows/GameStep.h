@@ -9,6 +9,7 @@
 // the object, whichever ends last frees it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -19,6 +20,9 @@
 #include "net/CHttpClient.h"
 
 class QMDownloaderMainFrame;
+namespace utility {
+class FileFetch;
+}
 
 class GameStep final : public utility::IHttpDownloadSink {
 public:
@@ -50,8 +54,11 @@ public:
     static void setResolution(const std::wstring& folder, const std::wstring& resolution);
 
 private:
-    // Fetches the entry into path + ".tmp" and moves it to path once complete.
-    void fetch(const GameApkInfo& game, const std::wstring& path);
+    // Fetches the entry into path + ".tmp" and moves it to path once complete; false
+    // when the package is not there to install.
+    [[nodiscard]] bool fetch(const GameApkInfo& game, const std::wstring& path);
+    // The whole package takes its name; false (logged) when it cannot.
+    [[nodiscard]] bool moved(utility::FileFetch& fetch);
     // Runs the task on the main thread with the window; false when the window is gone.
     bool post(std::function<void(QMDownloaderMainFrame&)> task);
     bool attached();
@@ -64,4 +71,5 @@ private:
     const std::wstring installDir_;
     const std::vector<GameApkInfo> games_;
     utility::CHttpClient client_;
+    std::atomic<bool> detached_{false};  // ends libcurl's transfer
 };

@@ -195,7 +195,11 @@ void QMDownloaderMainFrame::openLink(const std::wstring& address) {
 
 // ---- click table ----
 
-void QMDownloaderMainFrame::onInstallNowClick(ui::TNotifyInfo&) { onInstallBtnClicked(); }
+// A click that ended typing in "pathedit" may have opened that folder's advice, which
+// disables the window: the advice comes first and the click is dropped.
+void QMDownloaderMainFrame::onInstallNowClick(ui::TNotifyInfo&) {
+    if (::IsWindowEnabled(m_hWnd)) onInstallBtnClicked();
+}
 void QMDownloaderMainFrame::onCustomPathClick(ui::TNotifyInfo&) { showCustomPath(true); }
 void QMDownloaderMainFrame::onBackClick(ui::TNotifyInfo&) { showCustomPath(false); }
 void QMDownloaderMainFrame::onPathEditKillFocus(ui::TNotifyInfo& msg) {
@@ -206,7 +210,9 @@ void QMDownloaderMainFrame::onLicenceLinkClick(ui::TNotifyInfo&) {
     openLink(std::wstring(settings::kMakerSite) + L"/dov/xukeXieyi.html");
 }
 void QMDownloaderMainFrame::onServiceLinkClick(ui::TNotifyInfo&) { openLink(settings::kCustomerService); }
-void QMDownloaderMainFrame::onCloseClick(ui::TNotifyInfo&) { onCloseClicked(); }
+void QMDownloaderMainFrame::onCloseClick(ui::TNotifyInfo&) {
+    if (::IsWindowEnabled(m_hWnd)) onCloseClicked();
+}
 void QMDownloaderMainFrame::onHomepageClick(ui::TNotifyInfo&) {
     openLink(ProductConfig::homepageUrl(ProductConfig::instance().region()));
 }

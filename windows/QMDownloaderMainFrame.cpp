@@ -98,10 +98,10 @@ void QMDownloaderMainFrame::registerModelCallbacks() {
         if (!installClicked_) updateInstallPage();
     };
     // Arrives on the configuration worker: the controls change on the UI thread.
-    model->backgroundReadyCallback = [this](const std::wstring& path) {
+    model->setBackgroundReadyCallback([this](const std::wstring& path) {
         utility::postToMainThread(dispatcherKey_,
                                   makeFunctionRunable([this, path] { onBackgroundReady(path); }));
-    };
+    });
 }
 
 void QMDownloaderMainFrame::showLogos(bool logos) {
@@ -145,6 +145,8 @@ LRESULT QMDownloaderMainFrame::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lP
 }
 
 LRESULT QMDownloaderMainFrame::OnDestroy(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {
+    // Gone from the screen at once; the workers' ends below take up to a second.
+    ::ShowWindow(m_hWnd, SW_HIDE);
     // First of all: the game worker posts nothing more, so the cancel below drops all.
     if (gameStep_ != nullptr) gameStep_->detach();
     if (gameTimerId_ != 0) {
@@ -163,7 +165,7 @@ LRESULT QMDownloaderMainFrame::OnDestroy(UINT uMsg, WPARAM wParam, LPARAM lParam
     model->downloadFailedCallback = nullptr;
     model->installFinishedCallback = nullptr;
     model->fifthCallback = nullptr;
-    model->backgroundReadyCallback = nullptr;
+    model->setBackgroundReadyCallback(nullptr);
     QMDownloaderModel::uninit();
     utility::cancelMainThreadTasks(dispatcherKey_);
     return ui::WindowImplBase::OnDestroy(uMsg, wParam, lParam, bHandled);
@@ -194,8 +196,14 @@ void QMDownloaderMainFrame::show32BitNotice() {
 }
 
 void QMDownloaderMainFrame::on32BitNoticeClosed() {
-    ProductConfig::instance().setVariant(EmulatorVariant::kCompatible32Bit);
     QMDownloaderModel* model = QMDownloaderModel::instance();
+    if (model->downloadState_ != 0) {
+        // Too late to switch: the download works with the variant it started with.
+        common::writeLog("QMDownloaderMainFrame::on32BitNoticeClosed", __LINE__, L"variant kept, the download has started");
+        notice32_ = nullptr;
+        return;
+    }
+    ProductConfig::instance().setVariant(EmulatorVariant::kCompatible32Bit);
     model->rederiveForCompatibleVariant();
     setText(L"pathedit", model->getInstallDir());
     showLogos(true);

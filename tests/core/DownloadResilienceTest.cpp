@@ -12,6 +12,8 @@
 #include "core/QMDownloaderModel.h"
 #include "net/ResumableFile.h"
 #include "platform/File.h"
+#include "platform/UFile.h"
+#include "platform/SysLog.h"
 #include "support/FileBytes.h"
 #include "support/TempDir.h"
 
@@ -48,6 +50,15 @@ protected:
         core_test::pumpUntil([&] { return !outcome.empty(); }, 120000);
         return outcome;
     }
+    std::wstring partial() { return QMDownloaderModel::partialInstallerPath(model->takeDownloadJob()); }
+    // Files of ours a download may leave in the install folder.
+    std::vector<std::wstring> leftovers() {
+        std::vector<std::wstring> found;
+        for (const wchar_t* pattern : {L"*.tmp", L"*.resume", L"*.curl"}) {
+            for (const std::wstring& name : utility::ufile::listFiles(model->installDir_, pattern)) found.push_back(name);
+        }
+        return found;
+    }
     std::vector<std::string> ranges(const std::string& path) {
         std::vector<std::string> seen;
         for (const auto& request : testbed::requestsTo(path)) seen.push_back(request.header("Range"));
@@ -71,10 +82,7 @@ TEST_F(DownloadResilience, ResetInTheMiddleIsContinuedAndTheInstallerPassesItsCh
     EXPECT_TRUE(testbed::requestsTo(kSpare).empty());  // the first attempt's patience was enough
     EXPECT_EQ(model->lastDownloadFailure(), utility::FailureCause::kNone);
     EXPECT_TRUE(model->checkInstallerSignature(model->installerPath()));
-    const std::wstring tmp = model->installerPath() + L".tmp";
-    for (const std::wstring& leftover : {tmp, tmp + L".resume", model->installerPath() + L".resume"}) {
-        EXPECT_EQ(GetFileAttributesW(leftover.c_str()), INVALID_FILE_ATTRIBUTES) << testing_support::narrow(leftover);
-    }
+    EXPECT_TRUE(leftovers().empty());
 }
 
 TEST_F(DownloadResilience, FailedDownloadNamesItsCause) {
@@ -107,20 +115,90 @@ TEST_F(DownloadResilience, FailedDownloadNamesItsCause) {
     EXPECT_EQ(downloadFailureText(utility::FailureCause::kNone, L"en_US"), L"");
 }
 
-TEST_F(DownloadResilience, BytesOfARunThatFailedAreContinuedByTheNextRun) {
-    // The main address breaks after 400 kB and then fails, the spare one refuses: the
-    // bytes wait under the temporary name, not as a partial installer.
-    testbed::rule(R"({"path":")" + kMain + R"(","reset_after":400000,"times":1,"then":{"status":500}})");
-    testbed::rule(R"({"path":")" + kSpare + R"(","status":404})");
-    ASSERT_EQ(run(), "failed");
-    const std::wstring tmp = model->installerPath() + L".tmp";
-    EXPECT_EQ(GetFileAttributesW(model->installerPath().c_str()), INVALID_FILE_ATTRIBUTES);
-    EXPECT_TRUE(utility::ResumableFile::isResumable(tmp));
-    EXPECT_EQ(model->lastDownloadFailure(), utility::FailureCause::kServerFailing);
+TEST_F(DownloadResilience, BytesOfARunThatFailedAreContinuedByTheNextRunUnderAnotherName) {
+    // As shipped, a version the server does not name is the tick count: the next run
+    // names its installer differently and still continues the bytes of the same address.
+    // The bytes come from the web client's phase in one case and libcurl's in the other;
+    // either way they wait under the partial name, never as a partial installer.
+    const std::string main = R"({"path":")" + kMain + R"(",)";
+    struct Case {
+        const char* phase;
+        std::vector<std::string> rules;
+    } cases[] = {
+        {"web client", {main + R"("reset_after":400000,"times":1,"then":{"status":500}})",
+                        R"({"path":")" + kSpare + R"(","status":404})"}},
+        {"libcurl", {main + R"("status":404,"times":1,"then":{"reset_after":400000,"times":1,"then":{"status":500}}})",
+                     R"({"path":")" + kSpare + R"(","status":404})"}},
+    };
+    int runs = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.phase);
+        testbed::reset();
+        for (const std::string& rule : c.rules) testbed::rule(rule);
+        model->version_ = std::to_wstring(1000 + ++runs);
+        ASSERT_EQ(run(), "failed");
+        EXPECT_EQ(GetFileAttributesW(model->installerPath().c_str()), INVALID_FILE_ATTRIBUTES);
+        const std::wstring kept = partial();
+        ASSERT_TRUE(utility::ResumableFile::isResumable(kept));
+        const long long size = utility::ufile::File::sizeOf(kept);
+        EXPECT_GT(size, 0);
+        EXPECT_EQ(model->lastDownloadFailure(), utility::FailureCause::kServerFailing);
 
-    testbed::reset();
-    const std::string kept = "bytes=" + std::to_string(utility::ufile::File::sizeOf(tmp)) + "-";
-    ASSERT_EQ(run(), "ready");
-    EXPECT_EQ(ranges(kMain), std::vector<std::string>{kept});
-    EXPECT_TRUE(model->checkInstallerSignature(model->installerPath()));
+        // The next run, under another name; what an earlier version of the installer
+        // left beside it goes when the download starts.
+        testbed::reset();
+        model->version_ = std::to_wstring(1000 + ++runs);
+        for (const wchar_t* stale : {L"\\zkinst_77.exe.tmp", L"\\zkinst_77.exe.tmp.resume", L"\\zkinst_77.exe.curl"}) {
+            testing_support::writeFile(model->installDir_ + stale, "stale");
+        }
+        ASSERT_EQ(run(), "ready");
+        EXPECT_EQ(ranges(kMain), std::vector<std::string>{"bytes=" + std::to_string(size) + "-"});
+        EXPECT_TRUE(model->checkInstallerSignature(model->installerPath()));
+        EXPECT_TRUE(leftovers().empty());
+        DeleteFileW(model->installerPath().c_str());
+    }
+}
+
+TEST_F(DownloadResilience, KeptBytesOfAnotherAddressOrWithoutAStrongTagAreFetchedAgain) {
+    struct Case {
+        const char* what;
+        std::string keptRule;  // how the bytes were kept
+        std::string url;       // the next run's address, empty: the same
+    } cases[] = {
+        {"another address", "", "/download/release/zkinst9.0.exe"},
+        {"a weak entity tag", R"("etag":"W/\"weak\"",)", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testbed::reset();
+        model->url_ = testbed::wide(testbed::base() + kMain);
+        testbed::rule(R"({"path":")" + kMain + R"(",)" + c.keptRule + R"("reset_after":400000,"times":1,"then":{"status":500}})");
+        testbed::rule(R"({"path":")" + kSpare + R"(","status":404})");
+        ASSERT_EQ(run(), "failed");
+        testbed::reset();
+        if (!c.url.empty()) model->url_ = testbed::wide(testbed::base() + c.url);
+        ASSERT_EQ(run(), "ready");
+        const std::string path = c.url.empty() ? kMain : c.url;
+        for (const std::string& range : ranges(path)) EXPECT_EQ(range, "");
+        EXPECT_TRUE(leftovers().empty());
+        DeleteFileW(model->installerPath().c_str());
+    }
+}
+
+TEST_F(DownloadResilience, ShutdownEndsAStalledLibcurlDownloadWithinASecondWithoutCuttingItsThread) {
+    // Both web-client attempts are refused; libcurl's answer stops after a few bytes.
+    testbed::rule(R"({"path":")" + kMain + R"(","status":404,"times":1,"then":{"stall_after":300000,"stall_seconds":30}})");
+    testbed::rule(R"({"path":")" + kSpare + R"(","status":404})");
+    (void)testing_support::capturedLog();
+    model->realDownloadPlayer();
+    ASSERT_TRUE(core_test::pumpUntil([&] { return testbed::requestsTo(kMain).size() >= 2; }, 60000));
+    core_test::pumpUntil([] { return false; }, 1500);  // the body has begun and stalled
+    const DWORD started = GetTickCount();
+    QMDownloaderModel::uninit();
+    EXPECT_LT(GetTickCount() - started, 2000u);
+    model = QMDownloaderModel::instance();
+    const std::string log = testing_support::capturedLog();
+    EXPECT_NE(log.find("download player by curl end. ret :0"), std::string::npos);
+    EXPECT_EQ(log.find("left to end on its own"), std::string::npos);
+    EXPECT_EQ(outcome, "");  // nothing reaches a window after the shutdown
 }

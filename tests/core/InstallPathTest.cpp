@@ -132,6 +132,16 @@ TEST_F(InstallPath, CompatibleVariantRederivesUrlsAndFolder) {
     EXPECT_EQ(model->getVersionShow(), L"5.1 show");
     EXPECT_EQ(model->url_, L"https://h/5.exe");
     EXPECT_EQ(model->getSpareUrl(), L"https://h/5.exe");
+
+    // Once the download has started, neither the folder nor the source changes under
+    // the workers: a typed folder and a late 32-bit switch are refused.
+    model->downloadState_ = 1;
+    model->dud5Url_ = L"https://h/other.exe";
+    model->setInstallDir(L"E:\\late");
+    model->rederiveForCompatibleVariant();
+    EXPECT_EQ(model->getInstallDir(), L"D:\\velmarok\\game");
+    EXPECT_EQ(model->url_, L"https://h/5.exe");
+    EXPECT_EQ(model->takeDownloadJob().installDir, L"D:\\velmarok\\game");
 }
 
 // Any process of the user can write the registry value, and the elevated installer writes

@@ -3,6 +3,9 @@
 // name, the cache path file and the keys written into "data.ini".
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <shellapi.h>
+
 #include <objbase.h>
 #include <shlobj.h>
 
@@ -171,6 +174,29 @@ TEST_F(Install, MissingInstallerFailsToStartButConfigurationGoesOn) {
     wchar_t title[64] = {};
     GetPrivateProfileStringW(L"setting", L"title", L"", title, 64, (installDir + L"\\data\\data.ini").c_str());
     EXPECT_STREQ(title, L"Velmarok");
+}
+
+TEST_F(Install, TheFolderArgumentKeepsItsClosingQuote) {
+    // Parsed the way the installer's runtime parses its command line.
+    struct Case {
+        const wchar_t* folder;
+        const wchar_t* parsed;
+    } cases[] = {
+        {L"D:\\velmarok\\game\\", L"-path=D:\\velmarok\\game"},
+        {L"D:\\velmarok\\game", L"-path=D:\\velmarok\\game"},
+        {L"D:\\", L"-path=D:\\"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing_support::narrow(c.folder));
+        model->installDir_ = c.folder;
+        int count = 0;
+        LPWSTR* argv = CommandLineToArgvW((L"zkinst.exe " + model->installArguments()).c_str(), &count);
+        ASSERT_NE(argv, nullptr);
+        ASSERT_EQ(count, 5);
+        EXPECT_STREQ(argv[3], L"-openid=402764");
+        EXPECT_STREQ(argv[4], c.parsed);
+        LocalFree(argv);
+    }
 }
 
 TEST_F(Install, WaitOutcomes) {

@@ -11,6 +11,7 @@
 #include "Testbed.h"
 #include "core/ProductConfig.h"
 #include "core/QMDownloaderModel.h"
+#include "platform/UFile.h"
 #include "platform/SysLog.h"
 #include "support/FileBytes.h"
 #include "support/TempDir.h"
@@ -77,7 +78,7 @@ TEST_F(Road, ConfigurationWithWinInetThenLibcurl) {
     model->seams().appDataDir = appData;
     RemoveDirectoryW((appData + L"\\zkdownloader").c_str());  // a profile that never ran us
     std::wstring background;
-    model->backgroundReadyCallback = [&](const std::wstring& path) { background = path; };
+    model->setBackgroundReadyCallback([&](const std::wstring& path) { background = path; });
     // The service refuses the first (WinInet) request; libcurl asks again.
     testbed::rule(R"({"path":"/dud/properties","status":503,"times":1})");
     model->_threadGetPlayerUrl();
@@ -130,7 +131,7 @@ TEST_F(Road, DownloadTriesMainUrlSpareUrlThenLibcurl) {
         model->realDownloadPlayer();
         EXPECT_TRUE(waitFor(c.outcome)) << outcome;
         EXPECT_EQ(pathsOf(testbed::journal(), "/"), c.expected);
-        EXPECT_EQ(GetFileAttributesW((model->installerPath() + L".tmp").c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_TRUE(utility::ufile::listFiles(model->installDir_, L"*.tmp").empty());
     }
 }
 
@@ -267,7 +268,7 @@ TEST_F(Road, RequestsWhileAWorkerRunsAreLeftToIt) {
     ASSERT_TRUE(waitFor("installed")) << outcome;
     core_test::pumpUntil([] { return false; }, 2500);  // a second run would have ended by now
     EXPECT_EQ(core_test::journalLines(model->installDir_ + L"\\standin-journal.txt").size(), 1u);
-    EXPECT_EQ(testing_support::capturedLog().find("terminating"), std::string::npos);
+    EXPECT_EQ(testing_support::capturedLog().find("left to end on its own"), std::string::npos);
 }
 
 TEST_F(Road, ConversionReportNeverHoldsUpTheInstallClick) {
@@ -299,7 +300,7 @@ TEST_F(Road, ShutdownDuringADownloadEndsItAndDropsWhatIsQueued) {
     core_test::pumpUntil([] { return false; }, 1500);
     EXPECT_EQ(outcome, "");  // nothing reached the (gone) window
     EXPECT_EQ(model->downloadState_, 0u);
-    EXPECT_EQ(testing_support::capturedLog().find("terminating"), std::string::npos);
+    EXPECT_EQ(testing_support::capturedLog().find("left to end on its own"), std::string::npos);
 }
 
 TEST_F(Road, PicturesGetThreeAttemptsAndAMissingIconMeansNoShortcut) {

@@ -15,6 +15,9 @@ Roads:
                download-failed page
     oldwindows Wine reports Windows XP to the program: it still starts, shows the
                version notice over the main window, and its button ends the run
+    powercut   the process is killed at one --stage of the road and started again under
+               the same name: the second run completes with what the first one left
+               (power_cut.py)
 
 Every road ends with checks of what the installer did (the service's journal, files,
 stand-in command lines, log lines); a failed check exits 1. --shots saves a PNG of every
@@ -87,6 +90,10 @@ class Testbed:
 
     def journal(self):
         return json.loads(self._control("/journal"))
+
+    def sent(self):
+        """Body bytes the service wrote so far, per path."""
+        return json.loads(self._control("/sent"))
 
     def events(self):
         """Every collection event the installer reported: (eventKey, properties)."""
@@ -467,7 +474,10 @@ def road_oldwindows(road):
     road.say("the notice's button ended the run")
 
 
-ROADS = {"install": road_install, "cancel": road_cancel, "failed": road_failed, "oldwindows": road_oldwindows}
+from power_cut import STAGES, road_powercut  # noqa: E402
+
+ROADS = {"install": road_install, "cancel": road_cancel, "failed": road_failed, "oldwindows": road_oldwindows,
+         "powercut": road_powercut}
 
 
 def main():
@@ -475,6 +485,7 @@ def main():
     parser.add_argument("build")
     parser.add_argument("road", choices=sorted(ROADS))
     parser.add_argument("--scenario", default="default", choices=sorted(SCENARIOS))
+    parser.add_argument("--stage", default="webclient", choices=STAGES, help="powercut: where the first run ends")
     parser.add_argument("--language", default="zh_CN", choices=["zh_CN", "en_US"])
     parser.add_argument("--shots")
     parser.add_argument("--work")

@@ -131,16 +131,30 @@ TEST_F(Reporter, StopSendsWhatIsQueuedIncludingEventsFromBeforeInit) {
 }
 
 TEST_F(Reporter, EventsQueuedWhileABatchIsOnItsWayLeaveAtStop) {
-    testbed::rule(R"({"path":"/collection/biz/upload","delay_ms":1500,"times":1})");
+    testbed::rule(R"({"path":"/collection/biz/upload","delay_ms":600,"times":1})");
     reporter_.init(L"openid", L"device");
     reporter_.report(L"first");
     reporter_.notify();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the first POST is now waiting
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the first POST is now waiting
     reporter_.report(L"second");
     reporter_.stop();
     const auto uploads = testbed::requestsTo(kUploadPath);
     ASSERT_EQ(uploads.size(), 2u);
     EXPECT_NE(uploads[1].body.find("\"second\""), std::string::npos);
+}
+
+TEST_F(Reporter, StopEndsAPostThatDoesNotAnswerWithinAboutASecond) {
+    // The window is gone by then; the process must not linger on a silent endpoint.
+    testbed::rule(R"({"path":"/collection/biz/upload","delay_ms":20000})");
+    reporter_.init(L"openid", L"device");
+    reporter_.report(L"user_cancel");
+    reporter_.notify();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto before = std::chrono::steady_clock::now();
+    reporter_.stop();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before);
+    EXPECT_LT(took.count(), 3000);
+    EXPECT_EQ(testbed::requestsTo(kUploadPath).size(), 1u);
 }
 
 TEST(ReporterGuid, FormatsUpperCaseGroupsWithALowerCaseThirdJoinedByUnderscores) {

@@ -9,12 +9,14 @@
 
 #include "Testbed.h"
 #include "Transfer.h"
+#include "net/FileFetch.h"
 #include "net/HttpResponseHead.h"
 #include "net/PatientDownload.h"
 #include "net/ResumableFile.h"
 #include "net/RetryPolicy.h"
 #include "net/TransferRate.h"
 #include "support/FileBytes.h"
+#include "platform/UFile.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -54,6 +56,19 @@ TEST(HttpResponseHead, ReadsStatusSizesRangeValidatorsAndRetryAfter) {
     // A validator with a line break would add a line to the resume record.
     EXPECT_EQ(refused.etag, "");
     EXPECT_EQ(refused.lastModified, "");
+
+    // A date counts from the answer's own Date, whatever the local clock says and in
+    // whichever order the two lines come.
+    const std::vector<std::vector<const char*>> orders = {
+        {"Date: Mon, 01 Jan 2024 00:00:00 GMT", "Retry-After: Mon, 01 Jan 2024 00:00:30 GMT"},
+        {"Retry-After: Mon, 01 Jan 2024 00:00:30 GMT", "Date: Mon, 01 Jan 2024 00:00:00 GMT"},
+    };
+    for (const auto& lines : orders) {
+        utility::HttpResponseHead busy;
+        busy.addLine("HTTP/1.1 503 Service Unavailable");
+        for (const char* line : lines) busy.addLine(line);
+        EXPECT_EQ(busy.retryAfterSeconds, 30) << lines[0];
+    }
 }
 
 TEST(RetryPolicy, TriesTransientFailuresAgainWithGrowingJitteredPausesWithinAMinute) {
@@ -82,7 +97,7 @@ TEST(RetryPolicy, TriesTransientFailuresAgainWithGrowingJitteredPausesWithinAMin
     ASSERT_TRUE(policy.nextPause(failure(FailureCause::kNoNetwork, true), pause));
     EXPECT_EQ(pause, 1000u);
     // A try that brought bytes starts the growth again; Retry-After is taken as asked.
-    ASSERT_TRUE(policy.nextPause(failure(FailureCause::kServerFailing, true, 4096), pause));
+    ASSERT_TRUE(policy.nextPause(failure(FailureCause::kServerFailing, true, 100000), pause));
     EXPECT_EQ(pause, 500u);
     ASSERT_TRUE(policy.nextPause(failure(FailureCause::kServerFailing, true, 0, 3), pause));
     EXPECT_EQ(pause, 3000u);
@@ -92,11 +107,28 @@ TEST(RetryPolicy, TriesTransientFailuresAgainWithGrowingJitteredPausesWithinAMin
     EXPECT_EQ(policy.pausedMs(), 500u + 1000u + 500u + 3000u + 2000u);
 
     // A Retry-After beyond the minute, or pauses that would pass it, end the attempt.
-    utility::RetryPolicy patient({}, [](DWORD ceiling) { return ceiling; });
+    utility::RetryLimits unbounded;
+    unbounded.mostTries = 1000;
+    utility::RetryPolicy patient(unbounded, [](DWORD ceiling) { return ceiling; });
     EXPECT_FALSE(patient.nextPause(failure(FailureCause::kServerFailing, true, 0, 61), pause));
     DWORD total = 0;
-    while (patient.nextPause(failure(FailureCause::kServerFailing, true, 1), pause)) total += pause;
+    while (patient.nextPause(failure(FailureCause::kServerFailing, true, 100000), pause)) total += pause;
     EXPECT_EQ(total, 60000u);
+    int tries = 1;
+
+    // A server that breaks after a few bytes every time: those bytes are no progress,
+    // so the attempt ends after 1 + 2 + 4 s instead of reconnecting for a minute.
+    utility::RetryPolicy breaking({}, [](DWORD ceiling) { return ceiling; });
+    total = 0;
+    tries = 1;
+    while (breaking.nextPause(failure(FailureCause::kServerFailing, true, 500), pause)) total += pause, ++tries;
+    EXPECT_EQ(total, 7000u);
+    EXPECT_EQ(tries, 4);
+    // Real progress each time still ends after a dozen connections.
+    utility::RetryPolicy quick({}, [](DWORD) { return 0u; });
+    tries = 1;
+    while (quick.nextPause(failure(FailureCause::kServerFailing, true, 100000), pause)) ++tries;
+    EXPECT_EQ(tries, 12);
 
     // The status table: later for 408, 429, 502-504; final for the rest.
     for (int status : {408, 429, 502, 503, 504}) EXPECT_TRUE(utility::failureFromStatus(status, -1).transient) << status;
@@ -258,6 +290,47 @@ TEST(FaultMatrix, RetryAfterIsWaitedFor) {
         const auto started = std::chrono::steady_clock::now();
         EXPECT_TRUE(client.patient(testbed::base() + "/gen/1000", dir.file(L"a.bin"), DownloadOptions()).ok());
         EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1900));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FileFetch, AFailedMoveKeepsTheWholeFileForTheNextFetchByEitherClient) {
+    // The target's name is taken (a folder sits there): the whole file stays under its
+    // partial name with its record, and the next fetch finds it complete (416) instead
+    // of fetching it again.
+    const std::string kPath = "/gen/300000";
+    for (const char* client : {"wininet", "libcurl"}) {
+        SCOPED_TRACE(client);
+        testbed::reset();
+        testing_support::TempDir dir;
+        const std::wstring target = dir.file(L"package.apk");
+        const std::wstring url = testbed::wide(testbed::base() + kPath);
+        utility::CHttpClient http;
+        auto fetchOnce = [&](utility::FileFetch& fetch) {
+            fetch.begin(url);
+            if (std::string(client) == "wininet") return fetch.byWebClient(http, url, nullptr).ok();
+            return fetch.byCurl(url, nullptr, [](DWORD) { return true; }).ok();
+        };
+        ASSERT_TRUE(CreateDirectoryW(target.c_str(), nullptr));
+        {
+            utility::FileFetch fetch(target, utility::partialPathFor(dir.path(), L"pkg_", url));
+            ASSERT_TRUE(fetchOnce(fetch));
+            EXPECT_FALSE(fetch.finish());
+            EXPECT_EQ(transfer_test::fileSize(fetch.partial()), 300000);
+        }
+        ASSERT_TRUE(RemoveDirectoryW(target.c_str()));
+        utility::FileFetch again(target, utility::partialPathFor(dir.path(), L"pkg_", url));
+        ASSERT_TRUE(fetchOnce(again));
+        EXPECT_TRUE(again.continued());
+        ASSERT_TRUE(again.finish());
+        EXPECT_EQ(transfer_test::fileSize(target), 300000);
+        const auto asked = testbed::requestsTo(kPath);
+        ASSERT_EQ(asked.size(), 2u);
+        EXPECT_EQ(asked[1].header("Range"), "bytes=300000-");
+        EXPECT_TRUE(utility::ufile::listFiles(dir.path(), L"pkg_*").empty());
     }
 }
 

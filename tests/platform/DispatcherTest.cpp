@@ -294,27 +294,38 @@ TEST(WorkerThread, RunsItsTaskAndRefusesASecondStartUntilStopped) {
     CloseHandle(gate);
 }
 
-TEST(WorkerThread, StopTerminatesAThreadThatOverrunsItsLimit) {
+TEST(WorkerThread, StopLeavesAThreadThatOverrunsItsLimitToEndAndFreeItsTaskOnItsOwn) {
     ProbeTask::Counters c;
-    HANDLE never = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE gate = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     HANDLE thread = nullptr;  // our own handle, so the ended thread can still be examined
     utility::WorkerThread worker;
     ASSERT_TRUE(worker.start(new ProbeTask(c, [&] {
         DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &thread, 0, FALSE,
                         DUPLICATE_SAME_ACCESS);
-        WaitForSingleObject(never, INFINITE);
+        WaitForSingleObject(gate, INFINITE);
     })));
     ASSERT_TRUE(pumpUntil([&] { return c.runs == 1; }));
     Sleep(20);
-    worker.stop(200);
-    EXPECT_EQ(c.released.load(), 1);
-    EXPECT_EQ(c.runs.load(), 1);
+    const DWORD before = GetTickCount();
+    EXPECT_FALSE(worker.stop(200));
+    EXPECT_LT(GetTickCount() - before, 2000u);
     EXPECT_FALSE(worker.hasThread());
     ASSERT_NE(thread, nullptr);
-    EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_OBJECT_0);
-    DWORD code = 0;
+    // Not cut off: still running, its task still alive.
+    EXPECT_EQ(WaitForSingleObject(thread, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_EQ(c.released.load(), 0);
+    // The object may start another thread meanwhile.
+    ProbeTask::Counters next;
+    ASSERT_TRUE(worker.start(new ProbeTask(next)));
+    EXPECT_TRUE(worker.stop(5000));
+    EXPECT_EQ(next.released.load(), 1);
+
+    SetEvent(gate);
+    ASSERT_EQ(WaitForSingleObject(thread, 5000), WAIT_OBJECT_0);
+    DWORD code = 0xFFFFFFFF;
     GetExitCodeThread(thread, &code);
-    EXPECT_EQ(code, 0xFFFFFFFFu);
+    EXPECT_EQ(code, 0u);
+    EXPECT_TRUE(pumpUntil([&] { return c.released == 1; }));
     CloseHandle(thread);
-    CloseHandle(never);
+    CloseHandle(gate);
 }

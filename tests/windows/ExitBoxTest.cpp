@@ -14,6 +14,7 @@
 #include "core/QMDownloaderModel.h"
 #include "net/ZKReporter.h"
 #include "windows/DownloaderBox.h"
+#include "windows/MessageBox.h"
 
 using windriver::clickControl;
 using windriver::findControl;
@@ -95,6 +96,31 @@ TEST_F(ExitBox, LeaveReportsTheReasonOfTheStateAndClosesTheOwnerWithOne) {
         EXPECT_TRUE(pumpUntil([&] { return !cancelReasons().empty(); }, 10000));
         EXPECT_EQ(std::vector<std::string>{c.reason}, cancelReasons());
     }
+}
+
+TEST_F(ExitBox, LeaveIsRefusedOnceTheInstallationHasStarted) {
+    // Opened during the download, clicked when the installer already runs: the run must
+    // not end under it. The box goes, the owner comes back with the installing notice.
+    testbed::reset();
+    showExitBox(owner(), 1);
+    HWND shown = exitBox();
+    ASSERT_NE(nullptr, shown);
+    windriver::pump(50);
+    model()->downloadState_ = 2;
+    ASSERT_TRUE(clickControl(shown, L"btnLeft"));
+    EXPECT_TRUE(pumpUntil([&] { return exitBox() == nullptr; }));
+    EXPECT_FALSE(owner_->gone);
+    EXPECT_TRUE(owner_->closeCodes.empty());
+    EXPECT_TRUE(::IsWindowVisible(owner()));
+    EXPECT_TRUE(msg::isOpen(L"模拟器正在安装，请不要关闭"));
+    HWND notice = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (notice = windriver::findThreadWindow(L"MessageBoxWindow")) != nullptr; }));
+    windriver::pump(100);
+    ASSERT_TRUE(windriver::clickControl(notice, windriver::findControlByText(notice, L"好的")));
+    EXPECT_TRUE(pumpUntil([&] { return ::IsWindowEnabled(owner()) && !msg::isOpen(L"模拟器正在安装，请不要关闭"); }));
+    windriver::pump(1500);
+    EXPECT_TRUE(cancelReasons().empty());
+    model()->downloadState_ = 0;
 }
 
 TEST_F(ExitBox, StayCloseButtonAndEscapeGiveTheOwnerBackWithoutAReport) {

@@ -203,6 +203,7 @@ TEST_F(GameStepTest, FailedDownloadsFallBackToLibcurlAndNeverLeaveAPartialPackag
     testbed::rule(R"({"path":"/gen/524288","status":404,"times":2})");
     testbed::rule(R"({"path":"/gen/1200000","status":404,"times":2})");
     testbed::rule(R"({"path":"/gen/65536","status":404})");
+    testing_support::writeFile(installDir + L"gone.apk", "an earlier run's file");
     ASSERT_TRUE(runStep({game(L"small", "/gen/524288", L"com.orbx.small"),
                          game(L"whole", "/gen/1200000", L"com.orbx.whole"),
                          game(L"gone", "/gen/65536", L"com.orbx.gone")}));
@@ -210,19 +211,19 @@ TEST_F(GameStepTest, FailedDownloadsFallBackToLibcurlAndNeverLeaveAPartialPackag
         SCOPED_TRACE(path);
         EXPECT_EQ(testbed::requestsTo(path).size(), 3u);  // web client twice, then libcurl
     }
-    // A libcurl answer under 1 MiB is not taken for a package.
-    EXPECT_EQ(sizeOf(installDir + L"small.apk.tmp"), 524288);
+    // A libcurl answer under 1 MiB is not taken for a package, nor kept.
+    EXPECT_FALSE(utility::ufile::isExist(installDir + L"small.apk.tmp"));
     EXPECT_FALSE(utility::ufile::isExist(installDir + L"small.apk"));
     EXPECT_EQ(sizeOf(installDir + L"whole.apk"), 1200000);
     EXPECT_FALSE(utility::ufile::isExist(installDir + L"whole.apk.tmp"));
-    EXPECT_FALSE(utility::ufile::isExist(installDir + L"gone.apk"));
+    EXPECT_EQ(testing_support::readFile(installDir + L"gone.apk"), "an earlier run's file");
     EXPECT_FALSE(utility::ufile::isExist(installDir + L"gone.apk.tmp"));
 
-    // Every package still gets its install command; the game starts all the same.
-    core_test::waitForJournal(installDir + L"standin-journal.txt", 4, 30000);
+    // Only the package that arrived is installed (nothing is installed from whatever lies
+    // at a path that got no package); the game starts all the same.
+    core_test::waitForJournal(installDir + L"standin-journal.txt", 2, 30000);
     EXPECT_EQ(journalWithoutDigests(),
-              (std::vector<std::wstring>{installLine(L"small.apk", -1), installLine(L"whole.apk", 1200000),
-                                         installLine(L"gone.apk", -1), L"qmplayer.exe\tpackage=com.orbx.gone"}));
+              (std::vector<std::wstring>{installLine(L"whole.apk", 1200000), L"qmplayer.exe\tpackage=com.orbx.gone"}));
 }
 
 TEST_F(GameStepTest, EntriesUnfitForAPathOrACommandLineAreSkipped) {

@@ -280,17 +280,29 @@ TEST_F(PathChoiceTest, AdviceFollowsTheChosenDrive) {
     }
 }
 
-TEST_F(PathChoiceTest, BrowseClickThatEndsTypingLeavesTheAdviceAlone) {
-    // The click on "browsebtn" takes the focus from the edit first: the typed folder's
-    // space advice opens, and the folder dialog does not open over it.
+TEST_F(PathChoiceTest, AClickThatEndsTypingLeavesTheAdviceAloneAndIsDropped) {
+    // The click takes the focus from the edit first: the typed folder's space advice
+    // opens, and the click itself does nothing under it: no folder dialog, no download
+    // started under the advice, no exit box.
     model->startInstallDir_.clear();
     suggest(L"E:\\", true);
     openWindow();
-    typeFolder(L"D:\\Apps", L"browsebtn");
-    pump(300);
-    EXPECT_TRUE(msg::isOpen(kSpaceAdviceE));
-    EXPECT_EQ(picks, 0);
-    ASSERT_TRUE(answerBox(L"不，谢谢"));
+    struct Case {
+        const wchar_t* button;
+        const wchar_t* folder;
+    };
+    const Case cases[] = {{L"browsebtn", L"D:\\Apps"}, {L"installnowbtn", L"D:\\Tools"}, {L"closebtn", L"D:\\Misc"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        typeFolder(c.folder, c.button);
+        pump(300);
+        EXPECT_TRUE(msg::isOpen(kSpaceAdviceE));
+        EXPECT_EQ(picks, 0);
+        EXPECT_EQ(model->downloadState_, 0u);
+        EXPECT_EQ(frame->currentPage(), PageInstall);
+        EXPECT_EQ(windriver::findThreadWindow(L"DownloaderBox"), nullptr);
+        ASSERT_TRUE(answerBox(L"不，谢谢"));
+    }
     // With the advice answered, the button opens the dialog again.
     browse();
     EXPECT_EQ(picks, 1);
