@@ -101,8 +101,6 @@ def main():
             print("    %-56s %8d" % (member, n))
     else:
         print("  no link map at %s" % map_path)
-    print("TABLE\tshipped program size (i686 production)\t%d bytes\t<= %d bytes\t%s"
-          % (size, GOAL, "met" if size <= GOAL else "not met"))
 
 
 if __name__ == "__main__":

@@ -249,7 +249,7 @@ def fields(text):
 
 def main():
     build = os.path.abspath(sys.argv[1])
-    rounds = int(os.environ.get("VELMAROK_BENCH_ROUNDS", "7"))
+    rounds = int(os.environ.get("VELMAROK_BENCH_ROUNDS", "10"))
     probe = os.path.join(build, "bench", "window", "bench_window_probe.exe")
     bare = os.path.join(build, "bench", "window", "bench_bare_window.exe")
     os.makedirs(os.path.join(build, "bench"), exist_ok=True)
