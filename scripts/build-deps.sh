@@ -48,14 +48,14 @@ if ! done_stamp headers; then
 fi
 
 # Built for size: -Os, every function and datum in its own section so the installer's
-# link keeps only what it calls, no unwind tables (C code: no exception passes through
-# it, the installer's callbacks throw none), the system C library's sscanf for its date
-# parser instead of a second scanf engine of mingw's own, and only the features the
-# installer uses:
-# HTTP and HTTPS through Schannel, redirects, ranges, posts, the URL and date parsers. It
-# sets no proxy and no credentials, so proxies and HTTP authentication are left out. The
-# stamp carries the build's kind so that caches holding the earlier full build rebuild
-# it once.
+# link keeps only what it calls, and only the features the installer uses: HTTP and
+# HTTPS through Schannel, redirects, ranges, posts, the URL and date parsers. It sets no
+# proxy and no credentials, so proxies and HTTP authentication are left out. The date
+# parser uses the system C library's sscanf rather than a second scanf engine of mingw's
+# own. No unwind tables: nothing in the installer catches an exception that would leave
+# one of its callbacks, so without them the process ends at the throw instead of at the
+# top of the thread, the same end. The stamp carries the build's kind so that caches
+# holding the earlier full build rebuild it once.
 if ! done_stamp curl-small; then
   log "building libcurl (static, for size, Schannel, HTTP/HTTPS only)"
   s=$(fetch_source curl)
