@@ -12,6 +12,31 @@ namespace {
 
 HFONT g_font = nullptr;
 bool g_announced = false;
+int g_startClockMs = -1;  // local time of day when wWinMain began
+
+int clockMs() {
+    SYSTEMTIME now;
+    ::GetLocalTime(&now);
+    return ((now.wHour * 60 + now.wMinute) * 60 + now.wSecond) * 1000 + now.wMilliseconds;
+}
+
+// The benchmark's breakdown reads when wWinMain began from "<exe name>.clock" beside the
+// program; written after the first frame so that it costs the timed launch nothing.
+void writeStartClock() {
+    wchar_t path[MAX_PATH + 8] = {};
+    const DWORD n = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return;
+    wchar_t* dot = std::wcsrchr(path, L'.');
+    if (dot == nullptr) return;
+    std::wcscpy(dot, L".clock");
+    HANDLE file = ::CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    char text[32];
+    const int length = std::snprintf(text, sizeof(text), "%d\n", g_startClockMs);
+    DWORD written = 0;
+    ::WriteFile(file, text, static_cast<DWORD>(length), &written, nullptr);
+    ::CloseHandle(file);
+}
 
 void announceFrame() {
     if (g_announced) return;
@@ -22,6 +47,7 @@ void announceFrame() {
     if (event == nullptr) return;
     ::SetEvent(event);
     ::CloseHandle(event);
+    writeStartClock();
 }
 
 LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -57,6 +83,7 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
+    g_startClockMs = clockMs();
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
     wc.lpfnWndProc = windowProc;

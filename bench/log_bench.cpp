@@ -1,5 +1,7 @@
-// Log writer figures: records per second from two threads, the caller's median and
-// 99th-percentile cost per writeLog, and how many records reached the file.
+// Log writer figures: calls and records written per second from two threads, the caller's
+// median and 99th-percentile cost per writeLog, and how many records reached the file.
+// A burst drops records by design (the writer keeps at most 10 KiB pending), so calls per
+// second alone would count work that never happened: the records written are the figure.
 #include <windows.h>
 
 #include <algorithm>
@@ -32,7 +34,21 @@ std::vector<LONGLONG> writer(int count, int id, int pauseEvery) {
     return costs;
 }
 
+// Records in the file so far: each one is a line.
+long long countRecords(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 0;
+    long long lines = 0;
+    char buffer[65536];
+    DWORD read = 0;
+    while (ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read > 0) lines += std::count(buffer, buffer + read, '\n');
+    CloseHandle(file);
+    return lines;
+}
+
 void run(const wchar_t* title, int perThread, int pauseEvery, const std::wstring& path) {
+    const long long before = countRecords(path);
     std::vector<LONGLONG> c1, c2;
     LARGE_INTEGER start, end;
     QueryPerformanceCounter(&start);
@@ -46,10 +62,13 @@ void run(const wchar_t* title, int perThread, int pauseEvery, const std::wstring
     all.insert(all.end(), c2.begin(), c2.end());
     std::sort(all.begin(), all.end());
     const double seconds = ticksToMicros(end.QuadPart - start.QuadPart) / 1e6;
-    wprintf(L"%ls: %d calls from 2 threads in %.3f s = %.0f calls/s; per call median %.2f us, p99 %.2f us\n", title,
-            perThread * 2, seconds, perThread * 2 / seconds, ticksToMicros(all[all.size() / 2]),
+    const long long written = countRecords(path) - before;
+    const int calls = perThread * 2;
+    wprintf(L"%ls: %d calls from 2 threads in %.3f s; %lld records written (%.1f%%, %lld dropped) = %.0f records/s "
+            L"(%.0f calls/s); per call median %.2f us, p99 %.2f us\n",
+            title, calls, seconds, written, 100.0 * static_cast<double>(written) / calls, calls - written,
+            static_cast<double>(written) / seconds, calls / seconds, ticksToMicros(all[all.size() / 2]),
             ticksToMicros(all[all.size() * 99 / 100]));
-    (void)path;
 }
 
 }  // namespace

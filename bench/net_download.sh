@@ -41,12 +41,17 @@ run_wine() {   # client bytes -> "client bytes seconds peak fetched paused_ms"
 }
 mibs() { python3 -c "print('%.1f' % ($1 / 1048576 / $2))"; }
 
-# Like for like, alternating so that a busy moment of the shared machine hits both.
+# Like for like, alternating so that a busy moment of the shared machine hits both, and
+# in balanced order: odd rounds run the bare loop first, even rounds the client, so that
+# neither always meets the warmer file cache or the service's fresher state.
 bare_secs=() ours_secs=()
-for _ in $(seq "$rounds"); do
-  read -r _ _ s _ _ _ < <(run_wine bare $like); bare_secs+=("$s")
+run_bare() { read -r _ _ s _ _ _ < <(run_wine bare $like); bare_secs+=("$s"); }
+run_client() {
   read -r _ b s wi_peak _ _ < <(run_wine wininet $like); ours_secs+=("$s")
   [ "$b" = "$like" ] || { echo "CHttpClient download incomplete: $b" >&2; exit 1; }
+}
+for round in $(seq "$rounds"); do
+  if [ $((round % 2)) -eq 1 ]; then run_bare; run_client; else run_client; run_bare; fi
 done
 
 # Resilience: unbroken, then a reset every 64 MiB.
@@ -71,9 +76,10 @@ like, broken, rb_bytes, rb_fetched = int(like), int(broken), int(rb_bytes), int(
 bare = [float(x) for x in bare.split()]
 ours = [float(x) for x in ours.split()]
 mib = lambda n, s: n / 1048576 / s
-print("CHttpClient::download against the bare WinInet loop, %d MiB, %d alternating rounds (MiB/s):" % (like >> 20, len(bare)))
+print("CHttpClient::download against the bare WinInet loop, %d MiB, %d rounds, order alternating (MiB/s):" % (like >> 20, len(bare)))
 for i, (b, o) in enumerate(zip(bare, ours)):
-    print("  round %d: bare %7.1f  client %7.1f  ratio %.2f" % (i + 1, mib(like, b), mib(like, o), b / o))
+    print("  round %d (%s first): bare %7.1f  client %7.1f  ratio %.2f"
+          % (i + 1, "bare" if i % 2 == 0 else "client", mib(like, b), mib(like, o), b / o))
 print("  client peak working set: %.1f MiB" % (int(wi_peak) / 1048576))
 print("ratio CHttpClient / bare WinInet loop (median):  %.2f   (goal >= 0.95)" % statistics.median(b / o for b, o in zip(bare, ours)))
 wall = float(rb_secs) - int(rb_paused) / 1000.0

@@ -25,6 +25,7 @@ run it; or x86_64, which 64-bit Wine runs natively). Every figure set is labelle
 """
 import json
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -106,6 +107,7 @@ class Prefix:
         user = next(os.path.join(users, u) for u in sorted(os.listdir(users))
                     if os.path.isdir(os.path.join(users, u, "AppData", "Roaming")) and u != "Public")
         self.cache_file = os.path.join(user, "AppData", "Roaming", "zkdownloader", "cachepath.data")
+        self.log_file = os.path.join(user, "AppData", "Roaming", "downloader", "downloader.log")
 
     def reg(self, *args):
         reg = os.path.join(self.prefix, "drive_c", "windows", "system32", "reg.exe")
@@ -242,6 +244,64 @@ def run_probe(probe, *args, watch=None, on_line=None):
     return seen
 
 
+LOG_TIME = re.compile(r"^\d\d-\d\d\t(\d\d):(\d\d):(\d\d)\.(\d\d\d)\t")
+# Log lines that mark the steps of the installer's start, in order, after "start run".
+START_STEPS = (("downloader start. version", "model initialisation"),
+               ("uiInit end", "toolkit start and waiting for the skin"),
+               ("player, create main window", "single-instance test"))
+
+
+def clock_of(match):
+    h, m, s, ms = (int(x) for x in match.groups())
+    return ((h * 60 + m) * 60 + s) * 1000 + ms
+
+
+def installer_breakdown(log_file, started, frame):
+    """The last run's start split by its log lines (local ms of the day, like the probe's)."""
+    try:
+        lines = open(log_file, encoding="utf-8", errors="replace").read().splitlines()
+    except OSError:
+        return None
+    run = max((i for i, line in enumerate(lines) if "start run" in line), default=None)
+    if run is None:
+        return None
+    # "start run" is written after two line breaks: its time stands on an earlier line.
+    stamp = next((LOG_TIME.match(lines[i]) for i in range(run, -1, -1) if LOG_TIME.match(lines[i])), None)
+    if stamp is None:
+        return None
+    marks = [("before the first log line (loader, wWinMain up to COM, Winsock and the log)", clock_of(stamp))]
+    for key, label in START_STEPS:
+        found = next((LOG_TIME.match(line) for line in lines[run:] if key in line and LOG_TIME.match(line)), None)
+        if found is None:
+            return None
+        marks.append((label, clock_of(found)))
+    parts, last = [], started
+    for label, at in marks:
+        parts.append((label, at - last))
+        last = at
+    parts.append(("main window: creation, markup, tree, texts, layout, first paint, present", frame - last))
+    return parts
+
+
+def bare_breakdown(clock_file, started, frame):
+    try:
+        begun = int(open(clock_file).read().split()[0])
+        os.remove(clock_file)
+    except (OSError, ValueError, IndexError):
+        return None
+    return [("before wWinMain", begun - started), ("window, first paint", frame - begun)]
+
+
+def print_breakdown(name, samples):
+    if not samples:
+        print("   breakdown, %s: not available" % name)
+        return
+    labels = [label for label, _ in samples[0]]
+    medians = [statistics.median(sample[i][1] for sample in samples) for i in range(len(labels))]
+    print("   breakdown, %s (medians over %d launches, ms): %s"
+          % (name, len(samples), "; ".join("%s %.0f" % (l, m) for l, m in zip(labels, medians))))
+
+
 def fields(text):
     items = text.split()
     return {items[i]: items[i + 1] for i in range(0, len(items) - 1, 2)}
@@ -249,7 +309,7 @@ def fields(text):
 
 def main():
     build = os.path.abspath(sys.argv[1])
-    rounds = int(os.environ.get("VELMAROK_BENCH_ROUNDS", "7"))
+    rounds = int(os.environ.get("VELMAROK_BENCH_ROUNDS", "10"))
     probe = os.path.join(build, "bench", "window", "bench_window_probe.exe")
     bare = os.path.join(build, "bench", "window", "bench_bare_window.exe")
     os.makedirs(os.path.join(build, "bench"), exist_ok=True)
@@ -271,10 +331,19 @@ def main():
         # a) Interleaved; the order flips each round; one unmeasured start of each first.
         memory_at_frame = {"bare": [], "installer": []}
 
+        breakdowns = {"bare": [], "installer": []}
+
         def launch(exe, name=None):
             seen = run_probe(probe, "launch", winpath(exe))
             if name and "frame_ws" in seen:
                 memory_at_frame[name].append(fields("ws " + seen["frame_ws"]))
+            if name and "clock_ms" in seen:
+                clock = fields(seen["clock_ms"])
+                started, frame = float(clock["started"]), float(clock["frame"])
+                parts = (installer_breakdown(prefix.log_file, started, frame) if name == "installer"
+                         else bare_breakdown(os.path.splitext(exe)[0] + ".clock", started, frame))
+                if parts:
+                    breakdowns[name].append(parts)
             return float(seen["frame_ms"])
         launch(bare)
         launch(installer)
@@ -290,6 +359,8 @@ def main():
         ours_median = statistics.median(times["installer"])
         print("   medians: bare %.0f ms, installer %.0f ms" % (bare_median, ours_median))
         print("   ratio installer / bare window (medians): %.2f   (goal <= 1.3)" % (ours_median / bare_median))
+        print_breakdown("bare window", breakdowns["bare"])
+        print_breakdown("installer", breakdowns["installer"])
         for name in ("bare", "installer"):
             samples = memory_at_frame[name]
             if samples:

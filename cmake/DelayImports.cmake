@@ -7,7 +7,7 @@ set(VELMAROK_KNOWN_DLLS
     kernel32 ntdll user32 gdi32 advapi32 shell32 ole32 oleaut32 shlwapi ws2_32 msvcrt
     comdlg32 imm32 rpcrt4 sechost setupapi psapi nsi normaliz combase)
 set(VELMAROK_DELAYED_DLLS
-    wininet crypt32 wintrust iphlpapi msimg32 secur32 bcrypt comctl32 version userenv)
+    wininet crypt32 wintrust iphlpapi msimg32 secur32 bcrypt comctl32 version userenv imm32 oleaut32)
 
 set(_delay_dir ${CMAKE_BINARY_DIR}/delaylibs)
 set(_delay_libs)

@@ -54,24 +54,42 @@ if ! done_stamp headers; then
   mark_done headers
 fi
 
-if ! done_stamp curl; then
-  log "building libcurl (static, Schannel, HTTP/HTTPS only)"
+# Built for size: -Os, every function and datum in its own section so the installer's
+# link keeps only what it calls, and only the features the installer uses: HTTP and
+# HTTPS through Schannel, redirects, ranges, posts, the URL and date parsers. It sets no
+# proxy and no credentials, so proxies and HTTP authentication are left out. The date
+# parser uses the system C library's sscanf rather than a second scanf engine of mingw's
+# own. No unwind tables: nothing in the installer catches an exception that would leave
+# one of its callbacks, so without them the process ends at the throw instead of at the
+# top of the thread, the same end. The stamp carries the build's kind so that caches
+# holding the earlier full build rebuild it once.
+if ! done_stamp curl-small; then
+  log "building libcurl (static, for size, Schannel, HTTP/HTTPS only)"
   s=$(fetch_source curl)
   b=$deps/build-$arch-curl
   rm -rf "$b"
   cmake -S "$s" -B "$b" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_INSTALL_PREFIX="$prefix" \
     -DBUILD_SHARED_LIBS=OFF -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF \
     -DHTTP_ONLY=ON -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DCURL_ZLIB=OFF \
     -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF -DUSE_NGHTTP2=OFF -DUSE_LIBIDN2=OFF -DUSE_WIN32_IDN=OFF \
     -DCURL_USE_LIBPSL=OFF -DCURL_USE_LIBSSH2=OFF -DCURL_DISABLE_LDAP=ON -DENABLE_UNIX_SOCKETS=OFF \
-    -DCMAKE_C_FLAGS="-O2" >/dev/null
+    -DCURL_DISABLE_ALTSVC=ON -DCURL_DISABLE_COOKIES=ON -DCURL_DISABLE_CRYPTO_AUTH=ON \
+    -DCURL_DISABLE_NTLM=ON -DCURL_DISABLE_DOH=ON -DCURL_DISABLE_GETOPTIONS=ON \
+    -DCURL_DISABLE_HSTS=ON -DCURL_DISABLE_MIME=ON -DCURL_DISABLE_NETRC=ON \
+    -DCURL_DISABLE_PROGRESS_METER=ON -DCURL_DISABLE_LIBCURL_OPTION=ON \
+    -DCURL_DISABLE_PROXY=ON -DCURL_DISABLE_HTTP_AUTH=ON \
+    -DCMAKE_C_FLAGS_MINSIZEREL="-Os -DNDEBUG -ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables -fno-unwind-tables -D__USE_MINGW_ANSI_STDIO=0" >/dev/null
   cmake --build "$b" -j "$jobs" >/dev/null
+  rm -f "$prefix/lib/libcurl.a"
   cmake --install "$b" >/dev/null
-  mark_done curl
+  mark_done curl-small
 fi
 
-if ! done_stamp lzma; then
+# The decoders and checksums run at start-up and stay -O2; the archive's header reading
+# runs once and is built for size. Every function in its own section, so the installer
+# keeps only what it calls. The stamp names the build's kind (see curl above).
+if ! done_stamp lzma-sections; then
   log "building the 7z reader (LZMA SDK C sources from the 7zip package)"
   s=$(fetch_source 7zip)
   b=$deps/build-$arch-lzma
@@ -81,13 +99,15 @@ if ! done_stamp lzma; then
   objs=()
   for f in "${files[@]}"; do
     [ -f "$s/C/$f.c" ] || continue
-    "$triplet-gcc-posix" -O2 -DZ7_PPMD_SUPPORT_OFF -c "$s/C/$f.c" -o "$b/$f.o"
+    case "$f" in 7zArcIn|7zBuf|7zBuf2|7zStream|7zAlloc|7zFile) opt=-Os ;; *) opt=-O2 ;; esac
+    "$triplet-gcc-posix" "$opt" -ffunction-sections -DZ7_PPMD_SUPPORT_OFF \
+      -c "$s/C/$f.c" -o "$b/$f.o"
     objs+=("$b/$f.o")
   done
   rm -f "$prefix/lib/liblzmasdk.a"
   "$triplet-ar" rcs "$prefix/lib/liblzmasdk.a" "${objs[@]}"
   cp "$s"/C/*.h "$prefix/include/lzma-sdk/"
-  mark_done lzma
+  mark_done lzma-sections
 fi
 
 if ! done_stamp gtest; then

@@ -241,7 +241,17 @@ void HtmlLayout::PlaceImage(const std::wstring& params) {
     }
     int frames = 1;
     int index = 0;
-    swscanf(rest.c_str(), L"%d %d", &frames, &index);
+    // Two optional numbers; wcstol rather than swscanf keeps the C library's whole
+    // scanf engine out of the program for this one use.
+    const wchar_t* cursor = rest.c_str();
+    wchar_t* end = nullptr;
+    const long framesRead = wcstol(cursor, &end, 10);
+    if (end != cursor) {
+        frames = static_cast<int>(framesRead);
+        cursor = end;
+        const long indexRead = wcstol(cursor, &end, 10);
+        if (end != cursor) index = static_cast<int>(indexRead);
+    }
     if (frames < 1) frames = 1;
     if (index < 0 || index >= frames) index = 0;
     if (manager_ == nullptr) return;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "DrawCanvas.h"
 #include "ui/Label.h"
@@ -277,4 +279,46 @@ TEST_F(TextTest, LayoutTagsMoveSizeAndMarkTheText) {
                                 links, kFont, DT_SINGLELINE | DT_END_ELLIPSIS | DT_CALCRECT);
     EXPECT_LE(rc.right - rc.left, 60);
     EXPECT_GT(rc.right - rc.left, dots.cx);
+}
+
+// "<i name count index>" shows one of count equal frames of an image strip: the frame's
+// width is placed. Missing, unreadable or out-of-range numbers fall back to one frame.
+TEST_F(TextTest, ImageTagPlacesOneFrameOfTheStrip) {
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring folder = std::wstring(temp) + L"text_image_tag";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    {  // a 40 x 10 bottom-up 24-bit strip
+        const int w = 40, h = 10, row = w * 3;
+        BITMAPFILEHEADER file{};
+        BITMAPINFOHEADER info{};
+        info.biSize = sizeof(info);
+        info.biWidth = w;
+        info.biHeight = h;
+        info.biPlanes = 1;
+        info.biBitCount = 24;
+        file.bfType = 0x4D42;
+        file.bfOffBits = sizeof(file) + sizeof(info);
+        file.bfSize = file.bfOffBits + row * h;
+        std::vector<char> pixels(static_cast<size_t>(row * h), 0x40);
+        std::string path(folder.begin(), folder.end());
+        std::ofstream out(path + "\\strip.bmp", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(&file), sizeof(file));
+        out.write(reinterpret_cast<const char*>(&info), sizeof(info));
+        out.write(pixels.data(), static_cast<std::streamsize>(pixels.size()));
+    }
+    CWindowManagerUI::SetResourcePath(folder.c_str());
+    const struct {
+        const wchar_t* tag;
+        int width;
+    } cases[] = {
+        {L"<i strip.bmp>", 40},     {L"<i strip.bmp 4>", 10},    {L"<i strip.bmp 4 3>", 10},
+        {L"<i strip.bmp 4 9>", 10}, {L"<i strip.bmp 2 -1>", 20}, {L"<i strip.bmp 0 1>", 40},
+        {L"<i strip.bmp x 2>", 40}, {L"<i strip.bmp  5x>", 8},
+    };
+    const int text = Measure(L"x").cx;
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.width + text, Measure((std::wstring(c.tag) + L"x").c_str()).cx) << c.tag;
+    }
+    CWindowManagerUI::SetResourcePath(nullptr);
 }
