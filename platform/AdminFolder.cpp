@@ -72,7 +72,7 @@ bool AdminFolder::create(const std::wstring& parent) {
     DWORD error = ERROR_ALREADY_EXISTS;
     for (int attempt = 0; attempt < kNameAttempts && error == ERROR_ALREADY_EXISTS; ++attempt) {
         const std::wstring candidate = base + L"velmarok-setup-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                       std::to_wstring(GetTickCount64() % 100000000ULL) + L"-" +
+                                       std::to_wstring(GetTickCount()) + L"-" +
                                        std::to_wstring(attempt);
         if (CreateDirectoryW(candidate.c_str(), &attributes)) {
             path_ = candidate + L"\\";

@@ -28,7 +28,12 @@ if [ ! -f "$build/build.ninja" ]; then
   CC=clang-14 CXX=clang++-14 cmake -S tests/fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE= \
     -DLZMA_SDK_C="$sdk" >/dev/null
 fi
-cmake --build "$build" --target fuzz_all -- -j"${FUZZ_BUILD_JOBS:-2}" >/dev/null
+# Quiet when it builds; a failed build shows what failed.
+if ! cmake --build "$build" --target fuzz_all -- -j"${FUZZ_BUILD_JOBS:-2}" >"$build/build.log" 2>&1; then
+  grep -E -B2 -A3 'error|FAILED' "$build/build.log" | head -n 60 >&2
+  echo "fuzz: the targets did not build (whole output in $build/build.log)" >&2
+  exit 1
+fi
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then

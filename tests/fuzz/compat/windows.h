@@ -38,6 +38,7 @@ typedef BOOL* LPBOOL;
 #define LOWORD(l) ((WORD)(((DWORD)(l)) & 0xFFFF))
 #define HIWORD(l) ((WORD)((((DWORD)(l)) >> 16) & 0xFFFF))
 #define ERROR_BAD_EXE_FORMAT 193L
+#define ERROR_INVALID_DATA 13L
 
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int bytes, LPWSTR out, int units);
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int units, LPSTR out, int bytes,

@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(signature::der::elementSize(reinterpret_cast<const std::uint8_t*>(pkcs7.data()), pkcs7.size()) ==
                    pkcs7.size());
     } else {
-        FUZZ_CHECK(status == ERROR_BAD_EXE_FORMAT || status == static_cast<DWORD>(TRUST_E_NOSIGNATURE));
+        FUZZ_CHECK(status == ERROR_BAD_EXE_FORMAT || status == static_cast<DWORD>(TRUST_E_NOSIGNATURE) ||
+                   status == signature::kTrailingData);
     }
     return 0;
 }
