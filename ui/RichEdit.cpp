@@ -391,10 +391,10 @@ void CRichEditUI::SetTextPadding(RECT padding) {
 
 RECT CRichEditUI::GetTextRect() const {
     RECT rc = m_rcItem;
-    rc.left += m_rcTextPadding.left;
-    rc.top += m_rcTextPadding.top;
-    rc.right -= m_rcTextPadding.right;
-    rc.bottom -= m_rcTextPadding.bottom;
+    rc.left += GetTextPadding().left;
+    rc.top += GetTextPadding().top;
+    rc.right -= GetTextPadding().right;
+    rc.bottom -= GetTextPadding().bottom;
     if (m_pVerticalScrollBar != nullptr && m_pVerticalScrollBar->IsVisible()) {
         rc.right -= m_pVerticalScrollBar->GetFixedWidth();
     }

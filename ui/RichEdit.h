@@ -53,7 +53,7 @@ public:
     DWORD GetTextColor() const { return m_dwTextColor; }
     void SetFont(int index);
     int GetFont() const { return m_iFont; }
-    RECT GetTextPadding() const { return m_rcTextPadding; }
+    RECT GetTextPadding() const { return Scaled(m_rcTextPadding); }  // device pixels
     void SetTextPadding(RECT padding);
     bool IsWantTab() const { return m_bWantTab; }
     // True once the text services exist (msftedit.dll and CreateTextServices found).
