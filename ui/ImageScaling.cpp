@@ -17,33 +17,41 @@ struct Tap {
     std::vector<int> weights;
 };
 
-std::vector<Tap> makeTaps(int from, int to) {
+// step: source pixels per target pixel. Above 1 each target pixel averages the source
+// area under it; up to 1 it interpolates between the two nearest source centres.
+std::vector<Tap> makeTaps(int from, int to, double step) {
     std::vector<Tap> taps(static_cast<size_t>(to));
-    if (to < from) {
-        // Area averaging: target pixel i covers source span [i*from/to, (i+1)*from/to).
-        const double step = static_cast<double>(from) / to;
+    if (step > 1.0) {
+        // Area averaging: target pixel i covers source span [i*step, (i+1)*step); the
+        // last one may reach past the source and averages what it covers.
         for (int i = 0; i < to; ++i) {
             const double start = i * step;
             const double end = start + step;
             Tap& tap = taps[static_cast<size_t>(i)];
             tap.first = static_cast<int>(start);
+            if (tap.first > from - 1) tap.first = from - 1;
             std::vector<double> cover;
+            double covered = 0;
             for (int s = tap.first; s < from && s < end; ++s) {
                 const double lo = s > start ? s : start;
                 const double hi = s + 1 < end ? s + 1 : end;
-                cover.push_back(hi - lo);
+                cover.push_back(hi > lo ? hi - lo : 0);
+                covered += cover.back();
+            }
+            if (covered <= 0) {
+                tap.weights = {65536};
+                continue;
             }
             int total = 0;
             for (double c : cover) {
-                const int w = static_cast<int>(c / step * 65536.0 + 0.5);
+                const int w = static_cast<int>(c / covered * 65536.0 + 0.5);
                 tap.weights.push_back(w);
                 total += w;
             }
-            if (!tap.weights.empty()) tap.weights.back() += 65536 - total;
+            tap.weights.back() += 65536 - total;
         }
     } else {
         // Linear interpolation between pixel centres; the same size copies.
-        const double step = static_cast<double>(from) / to;
         for (int i = 0; i < to; ++i) {
             double pos = (i + 0.5) * step - 0.5;
             if (pos < 0) pos = 0;
@@ -66,6 +74,11 @@ std::vector<Tap> makeTaps(int from, int to) {
 }  // namespace
 
 TImageInfo* ResampleImage(const TImageInfo& src, int width, int height) {
+    if (width <= 0 || height <= 0) return nullptr;
+    return ResampleImage(src, width, height, static_cast<double>(src.nX) / width, static_cast<double>(src.nY) / height);
+}
+
+TImageInfo* ResampleImage(const TImageInfo& src, int width, int height, double stepX, double stepY) {
     if (src.pBits == nullptr || src.nX <= 0 || src.nY <= 0 || width <= 0 || height <= 0) return nullptr;
     void* bits = nullptr;
     HBITMAP bitmap = CRenderHelper::CreateDib32(nullptr, width, height, &bits);
@@ -73,8 +86,9 @@ TImageInfo* ResampleImage(const TImageInfo& src, int width, int height) {
         if (bitmap != nullptr) DeleteObject(bitmap);
         return nullptr;
     }
-    const std::vector<Tap> xs = makeTaps(src.nX, width);
-    const std::vector<Tap> ys = makeTaps(src.nY, height);
+    if (stepX <= 0 || stepY <= 0) return nullptr;
+    const std::vector<Tap> xs = makeTaps(src.nX, width, stepX);
+    const std::vector<Tap> ys = makeTaps(src.nY, height, stepY);
 
     // Horizontal pass into 16.16 fixed point rows, then the vertical pass.
     std::vector<unsigned> rows;

@@ -14,6 +14,10 @@ namespace ui {
 // pixels under it), an axis that grows is interpolated linearly. Null on failure or
 // for an empty size; release with FreeImageInfo.
 [[nodiscard]] TImageInfo* ResampleImage(const TImageInfo& src, int width, int height);
+// The same at a fixed ratio: stepX, stepY source pixels per target pixel. A skin image is
+// scaled by the exact factor rather than stretched to its rounded size, so the edges the
+// markup cuts at (sprite cells, nine-part corners) fall on whole target pixels.
+[[nodiscard]] TImageInfo* ResampleImage(const TImageInfo& src, int width, int height, double stepX, double stepY);
 
 // The skin file of a variant drawn for percent % scale: "main/btn.png" at 200 is
 // "main/btn@2x.png", at 150 "main/btn@1.5x.png"; 100 is the name itself.

@@ -417,6 +417,13 @@ void CRichEditUI::PlaceScrollBar() {
 
 void CRichEditUI::SetPos(RECT rc, bool needInvalidate) {
     CControlUI::SetPos(rc, needInvalidate);
+    // Laid out at another scale: the text's font is the window's at the new one.
+    if (m_pHost != nullptr && m_pServices != nullptr && m_pManager != nullptr &&
+        m_pManager->GetDpi() != m_iFormatDpi) {
+        m_iFormatDpi = m_pManager->GetDpi();
+        m_pHost->UpdateFormats();
+        m_pServices->OnTxPropertyBitsChange(TXTBIT_CHARFORMATCHANGE, TXTBIT_CHARFORMATCHANGE);
+    }
     if (m_pServices != nullptr && !m_bActive && m_pManager != nullptr && m_pManager->GetPaintWindow() != nullptr) {
         const RECT text = GetTextRect();
         m_bActive = SUCCEEDED(m_pServices->OnTxInPlaceActivate(&text));

@@ -90,6 +90,7 @@ private:
     int m_iFont = -1;
     DWORD m_dwTextColor = 0;
     RECT m_rcTextPadding{};
+    int m_iFormatDpi = 96;  // the window scale the text's formats were made at
 };
 
 }  // namespace ui

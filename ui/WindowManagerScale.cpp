@@ -113,7 +113,8 @@ const TImageInfo* CWindowManagerUI::GetImageAtScale(const wchar_t* name, const w
     const int height = Scale(baseHeight) > 0 ? Scale(baseHeight) : 1;
     TImageInfo* image = source;
     if (width != source->nX || height != source->nY) {
-        image = ResampleImage(*source, width, height);
+        const double step = static_cast<double>(percent) * 96.0 / (100.0 * m_dpi);
+        image = ResampleImage(*source, width, height, step, step);
         FreeImageInfo(source);
         if (image == nullptr) return GetImageEx(name, type, mask, useHSL);
     }

@@ -224,6 +224,16 @@ TEST_F(WindowScale, PicturesComeFromTheNearestVariantAtOrAboveTheScale) {
         EXPECT_EQ(solo->nX, c.width);
         EXPECT_EQ(pixel(solo, c.width / 2, c.height / 2), 0x0000FFu);
     }
+    // Scaled by the exact factor, not stretched to the rounded size: an edge the markup
+    // cuts at (here column 4 at 1x) stays on a whole pixel at 125 %.
+    ASSERT_TRUE(testing_support::writeFile(dir.file(L"cells.bmp"), bmp(10, 4, 0x00FF00, 0x0000FF, 4)));
+    ASSERT_TRUE(testing_support::writeFile(dir.file(L"cells@2x.bmp"), bmp(20, 8, 0x00FF00, 0x0000FF, 8)));
+    pm.SetDpi(120);
+    const TImageInfo* cells = pm.GetImageAtScale(L"cells.bmp");
+    ASSERT_NE(cells, nullptr);
+    EXPECT_EQ(cells->nX, 13);
+    EXPECT_EQ(pixel(cells, 4, 1), 0x00FF00u);
+    EXPECT_EQ(pixel(cells, 5, 1), 0x0000FFu);
     pm.SetDpi(96);
     CWindowManagerUI::SetResourcePath(oldPath.IsEmpty() ? L"Z:\\nonexistent-skin-folder" : oldPath.GetData());
 }
