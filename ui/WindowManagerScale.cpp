@@ -7,7 +7,6 @@
 
 #include "ui/Control.h"
 #include "ui/ImageScaling.h"
-#include "ui/SharedResources.h"
 #include "ui/WindowManager.h"
 
 namespace ui {
@@ -28,7 +27,7 @@ GetDpiForWindowFn getDpiForWindowFn() {
 }
 
 bool isFileImage(const wchar_t* name, const wchar_t* type) {
-    return name != nullptr && !IS_INTRESOURCE(name) && (type == nullptr || type[0] == L'\0');
+    return name != nullptr && !IS_INTRESOURCE(name) && (type == nullptr || (!IS_INTRESOURCE(type) && type[0] == L'\0'));
 }
 
 bool isAbsolute(const wchar_t* name) { return name[0] != L'\0' && name[1] == L':'; }
