@@ -21,6 +21,14 @@ endif()
 file(GLOB_RECURSE _skin_all RELATIVE ${VELMAROK_SKIN_SOURCE_DIR} CONFIGURE_DEPENDS
      ${VELMAROK_SKIN_SOURCE_DIR}/*)
 
+# Higher-resolution variants for displays above 100 %: every image is also rendered at
+# twice its size as <path>@2x.png (the naming rule the toolkit looks for, see README);
+# windows between 100 % and 200 % average it down, above 200 % interpolate it up.
+# No 1.5x variants: averaged down from 2x they look the same and would double the cost.
+# The listed images have no variant: the default background is a soft picture that
+# interpolates well and would alone cost 132 KiB at 2x (most of the budget).
+set(VELMAROK_SKIN_NO_2X bg)
+
 set(VELMAROK_SKIN_STAGE_FILES)
 foreach(_rel IN LISTS _skin_all)
   set(_in ${VELMAROK_SKIN_SOURCE_DIR}/${_rel})
@@ -33,6 +41,16 @@ foreach(_rel IN LISTS _skin_all)
       DEPENDS ${_in}
       COMMENT "Rendering skin image ${CMAKE_MATCH_1}.png"
       VERBATIM)
+    if(NOT CMAKE_MATCH_1 IN_LIST VELMAROK_SKIN_NO_2X)
+      set(_out2 ${VELMAROK_SKIN_STAGE_DIR}/${CMAKE_MATCH_1}@2x.png)
+      add_custom_command(OUTPUT ${_out2}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${_dir}
+        COMMAND ${RSVG_CONVERT} --format=png --zoom=2 -o ${_out2} ${_in}
+        DEPENDS ${_in}
+        COMMENT "Rendering skin image ${CMAKE_MATCH_1}@2x.png"
+        VERBATIM)
+      list(APPEND VELMAROK_SKIN_STAGE_FILES ${_out2})
+    endif()
   elseif(_rel MATCHES "^_src/" OR _rel MATCHES "(^|/)\\.")
     continue()  # other authoring files and hidden files are not shipped
   else()

@@ -11,6 +11,7 @@
 #include "net/ZKReporter.h"
 #include "platform/Log.h"
 #include "platform/UFile.h"
+#include "ui/DpiAwareness.h"
 #include "ui/WindowManager.h"
 
 namespace {
@@ -66,6 +67,9 @@ void startToolkit(HINSTANCE instance) {
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
     restrictDllSearch();
+    // Before the first window: where the manifest cannot declare it, the windows would
+    // otherwise be drawn at 96 DPI and stretched by the system.
+    const char* dpiAwareness = ui::EnableDpiAwareness();
     // The skin unpacks while COM, the log and the model start.
     ui::CWindowManagerUI::BeginSkinArchive(instance, kSkinResource);
 
@@ -86,6 +90,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
     common::writeLog("wWinMain", __LINE__,
                      L"downloader start. version is : %s *******************************************************",
                      kVersion);
+    common::writeLog("wWinMain", __LINE__, L"dpi awareness: %hs", dpiAwareness[0] != '\0' ? dpiAwareness : "none");
 
     startToolkit(instance);
     int exitCode = 0;

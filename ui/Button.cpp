@@ -278,10 +278,10 @@ DWORD CButtonUI::ButtonTextColor(bool noPushed) {
 void CButtonUI::PaintButtonText(HDC hDC, DWORD color) {
     if (m_sText.IsEmpty()) return;
     RECT rc = m_rcItem;
-    rc.left += m_rcTextPadding.left;
-    rc.right -= m_rcTextPadding.right;
-    rc.top += m_rcTextPadding.top;
-    rc.bottom -= m_rcTextPadding.bottom;
+    rc.left += GetTextPadding().left;
+    rc.right -= GetTextPadding().right;
+    rc.top += GetTextPadding().top;
+    rc.bottom -= GetTextPadding().bottom;
     if (!(m_bShowHtml && m_bDrawMultiLine)) {
         DrawLabelText(hDC, rc, m_sText, color, m_uTextStyle);
         return;
@@ -309,7 +309,7 @@ void CButtonUI::PaintText(HDC hDC) { PaintButtonText(hDC, ButtonTextColor(false)
 void CButtonUI::PaintBorder(HDC hDC) {
     CLabelUI::PaintBorder(hDC);
     if ((m_uButtonState & UISTATE_HOT) != 0 && m_dwHotBorderColor != 0) {
-        const int width = m_rcBorderSize.left > 0 ? m_rcBorderSize.left : 1;
+        const int width = m_rcBorderSize.left > 0 ? GetBorderSize().left : 1;
         CRenderHelper::DrawRect(hDC, m_rcItem, width, m_dwHotBorderColor, m_nBorderStyle);
     }
 }

@@ -209,10 +209,11 @@ RECT CContainerUI::GetClientPos() const { return GetLayoutRect(); }
 
 RECT CContainerUI::GetLayoutRect() const {
     RECT rc = m_rcItem;
-    rc.left += m_rcInset.left;
-    rc.top += m_rcInset.top;
-    rc.right -= m_rcInset.right;
-    rc.bottom -= m_rcInset.bottom;
+    const RECT inset = GetInset();
+    rc.left += inset.left;
+    rc.top += inset.top;
+    rc.right -= inset.right;
+    rc.bottom -= inset.bottom;
     if (m_pVerticalScrollBar != nullptr && m_pVerticalScrollBar->IsVisible()) {
         rc.right -= m_pVerticalScrollBar->GetFixedWidth();
     }
@@ -385,13 +386,13 @@ CControlUI* CContainerUI::FindControl(FINDCONTROLPROC proc, LPVOID data, UINT fl
     return nullptr;
 }
 
-RECT CContainerUI::GetInset() const { return m_rcInset; }
+RECT CContainerUI::GetInset() const { return Scaled(m_rcInset); }
 void CContainerUI::SetInset(RECT inset) {
     m_rcInset = inset;
     NeedUpdate();
 }
 
-int CContainerUI::GetChildPadding() const { return m_iChildPadding; }
+int CContainerUI::GetChildPadding() const { return Scaled(m_iChildPadding); }
 void CContainerUI::SetChildPadding(int padding) {
     m_iChildPadding = padding;
     NeedUpdate();
@@ -478,7 +479,7 @@ void CContainerUI::SetScrollPos(SIZE pos, bool notify) {
 void CContainerUI::LineUp() {
     int line = 8;
     if (m_pManager != nullptr) {
-        if (TFontInfo* font = m_pManager->GetDefaultFontInfo()) line = font->tm.tmHeight + 8;
+        if (TFontInfo* font = m_pManager->GetDefaultFontInfo()) line = font->tm.tmHeight + Scaled(8);
     }
     if (m_pVerticalScrollBar != nullptr && m_pVerticalScrollBar->GetScrollUnit() > 1) {
         line = m_pVerticalScrollBar->GetScrollUnit();
@@ -490,7 +491,7 @@ void CContainerUI::LineUp() {
 void CContainerUI::LineDown() {
     int line = 8;
     if (m_pManager != nullptr) {
-        if (TFontInfo* font = m_pManager->GetDefaultFontInfo()) line = font->tm.tmHeight + 8;
+        if (TFontInfo* font = m_pManager->GetDefaultFontInfo()) line = font->tm.tmHeight + Scaled(8);
     }
     if (m_pVerticalScrollBar != nullptr && m_pVerticalScrollBar->GetScrollUnit() > 1) {
         line = m_pVerticalScrollBar->GetScrollUnit();
@@ -500,7 +501,7 @@ void CContainerUI::LineDown() {
 }
 
 void CContainerUI::PageUp() {
-    int page = GetHeight() - m_rcInset.top - m_rcInset.bottom;
+    int page = GetHeight() - GetInset().top - GetInset().bottom;
     if (m_pHorizontalScrollBar != nullptr && m_pHorizontalScrollBar->IsVisible()) {
         page -= m_pHorizontalScrollBar->GetFixedHeight();
     }
@@ -509,7 +510,7 @@ void CContainerUI::PageUp() {
 }
 
 void CContainerUI::PageDown() {
-    int page = GetHeight() - m_rcInset.top - m_rcInset.bottom;
+    int page = GetHeight() - GetInset().top - GetInset().bottom;
     if (m_pHorizontalScrollBar != nullptr && m_pHorizontalScrollBar->IsVisible()) {
         page -= m_pHorizontalScrollBar->GetFixedHeight();
     }
@@ -546,7 +547,7 @@ void CContainerUI::LineRight() {
 }
 
 void CContainerUI::PageLeft() {
-    int page = GetWidth() - m_rcInset.left - m_rcInset.right;
+    int page = GetWidth() - GetInset().left - GetInset().right;
     if (m_pVerticalScrollBar != nullptr && m_pVerticalScrollBar->IsVisible()) {
         page -= m_pVerticalScrollBar->GetFixedWidth();
     }
@@ -555,7 +556,7 @@ void CContainerUI::PageLeft() {
 }
 
 void CContainerUI::PageRight() {
-    int page = GetWidth() - m_rcInset.left - m_rcInset.right;
+    int page = GetWidth() - GetInset().left - GetInset().right;
     if (m_pVerticalScrollBar != nullptr && m_pVerticalScrollBar->IsVisible()) {
         page -= m_pVerticalScrollBar->GetFixedWidth();
     }
@@ -645,8 +646,8 @@ void CContainerUI::ProcessScrollBar(RECT rc, int cxRequired, int cyRequired) {
     update(m_pHorizontalScrollBar, cxRequired - (rc.right - rc.left));
     update(m_pVerticalScrollBar, cyRequired - (rc.bottom - rc.top));
 
-    const RECT inner{m_rcItem.left + m_rcInset.left, m_rcItem.top + m_rcInset.top, m_rcItem.right - m_rcInset.right,
-                     m_rcItem.bottom - m_rcInset.bottom};
+    const RECT inner{m_rcItem.left + GetInset().left, m_rcItem.top + GetInset().top, m_rcItem.right - GetInset().right,
+                     m_rcItem.bottom - GetInset().bottom};
     const bool vVisible = m_pVerticalScrollBar != nullptr && m_pVerticalScrollBar->IsVisible();
     const bool hVisible = m_pHorizontalScrollBar != nullptr && m_pHorizontalScrollBar->IsVisible();
     if (vVisible) {

@@ -104,10 +104,13 @@ void CControlUI::SetPos(RECT rc, bool needInvalidate) {
         const int height = parent.bottom - parent.top;
         m_rcItem = rc;
         OffsetRect(&m_rcItem, parent.left, parent.top);
-        m_cXY.cx = rc.left - static_cast<int>(m_piFloatPercent.left * width);
-        m_cXY.cy = rc.top - static_cast<int>(m_piFloatPercent.top * height);
-        m_cxyFixed.cx = rc.right - m_cXY.cx - static_cast<int>(m_piFloatPercent.right * width);
-        m_cxyFixed.cy = rc.bottom - m_cXY.cy - static_cast<int>(m_piFloatPercent.bottom * height);
+        // The rectangle is in device pixels; what is kept stays in 96-DPI units.
+        const int x = rc.left - static_cast<int>(m_piFloatPercent.left * width);
+        const int y = rc.top - static_cast<int>(m_piFloatPercent.top * height);
+        m_cXY.cx = Unscaled(x);
+        m_cXY.cy = Unscaled(y);
+        m_cxyFixed.cx = Unscaled(rc.right - x - static_cast<int>(m_piFloatPercent.right * width));
+        m_cxyFixed.cy = Unscaled(rc.bottom - y - static_cast<int>(m_piFloatPercent.bottom * height));
     } else {
         m_rcItem = rc;
     }
@@ -154,13 +157,18 @@ int CControlUI::GetHeight() const { return m_rcItem.bottom - m_rcItem.top; }
 int CControlUI::GetX() const { return m_rcItem.left; }
 int CControlUI::GetY() const { return m_rcItem.top; }
 
-RECT CControlUI::GetPadding() const { return m_rcPadding; }
+int CControlUI::Scaled(int value) const { return m_pManager != nullptr ? m_pManager->Scale(value) : value; }
+SIZE CControlUI::Scaled(SIZE size) const { return m_pManager != nullptr ? m_pManager->Scale(size) : size; }
+RECT CControlUI::Scaled(const RECT& rc) const { return m_pManager != nullptr ? m_pManager->Scale(rc) : rc; }
+int CControlUI::Unscaled(int value) const { return m_pManager != nullptr ? m_pManager->Unscale(value) : value; }
+
+RECT CControlUI::GetPadding() const { return Scaled(m_rcPadding); }
 void CControlUI::SetPadding(RECT padding) {
     m_rcPadding = padding;
     NeedParentUpdate();
 }
 
-SIZE CControlUI::GetFixedXY() const { return m_cXY; }
+SIZE CControlUI::GetFixedXY() const { return Scaled(m_cXY); }
 void CControlUI::SetFixedXY(SIZE xy) {
     m_cXY = xy;
     NeedParentUpdate();
@@ -172,42 +180,42 @@ void CControlUI::SetFloatPercent(TPercentInfo percent) {
     NeedParentUpdate();
 }
 
-int CControlUI::GetFixedWidth() const { return m_cxyFixed.cx; }
+int CControlUI::GetFixedWidth() const { return Scaled(m_cxyFixed.cx); }
 void CControlUI::SetFixedWidth(int cx) {
     if (cx < 0) return;
     m_cxyFixed.cx = cx;
     NeedParentUpdate();
 }
 
-int CControlUI::GetFixedHeight() const { return m_cxyFixed.cy; }
+int CControlUI::GetFixedHeight() const { return Scaled(m_cxyFixed.cy); }
 void CControlUI::SetFixedHeight(int cy) {
     if (cy < 0) return;
     m_cxyFixed.cy = cy;
     NeedParentUpdate();
 }
 
-int CControlUI::GetMinWidth() const { return m_cxyMin.cx; }
+int CControlUI::GetMinWidth() const { return Scaled(m_cxyMin.cx); }
 void CControlUI::SetMinWidth(int cx) {
     if (m_cxyMin.cx == cx || cx < 0) return;
     m_cxyMin.cx = cx;
     NeedParentUpdate();
 }
 
-int CControlUI::GetMaxWidth() const { return m_cxyMax.cx; }
+int CControlUI::GetMaxWidth() const { return Scaled(m_cxyMax.cx); }
 void CControlUI::SetMaxWidth(int cx) {
     if (m_cxyMax.cx == cx || cx < 0) return;
     m_cxyMax.cx = cx;
     NeedParentUpdate();
 }
 
-int CControlUI::GetMinHeight() const { return m_cxyMin.cy; }
+int CControlUI::GetMinHeight() const { return Scaled(m_cxyMin.cy); }
 void CControlUI::SetMinHeight(int cy) {
     if (m_cxyMin.cy == cy || cy < 0) return;
     m_cxyMin.cy = cy;
     NeedParentUpdate();
 }
 
-int CControlUI::GetMaxHeight() const { return m_cxyMax.cy; }
+int CControlUI::GetMaxHeight() const { return Scaled(m_cxyMax.cy); }
 void CControlUI::SetMaxHeight(int cy) {
     if (m_cxyMax.cy == cy || cy < 0) return;
     m_cxyMax.cy = cy;
@@ -217,7 +225,7 @@ void CControlUI::SetMaxHeight(int cy) {
 CWideString CControlUI::GetToolTip() const { return m_sToolTip; }
 void CControlUI::SetToolTip(const wchar_t* text) { m_sToolTip = text ? text : L""; }
 void CControlUI::SetToolTipWidth(int width) { m_nTooltipWidth = width; }
-int CControlUI::GetToolTipWidth() const { return m_nTooltipWidth; }
+int CControlUI::GetToolTipWidth() const { return Scaled(m_nTooltipWidth); }
 wchar_t CControlUI::GetShortcut() const { return m_chShortcut; }
 void CControlUI::SetShortcut(wchar_t ch) { m_chShortcut = ch; }
 bool CControlUI::IsContextMenuUsed() const { return m_bMenuUsed; }
@@ -365,7 +373,7 @@ void CControlUI::ApplyAttributeList(const wchar_t* list) {
     }
 }
 
-SIZE CControlUI::EstimateSize(SIZE) { return m_cxyFixed; }
+SIZE CControlUI::EstimateSize(SIZE) { return Scaled(m_cxyFixed); }
 
 bool CControlUI::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* stopControl) {
     if (stopControl == this) return false;
@@ -379,9 +387,9 @@ bool CControlUI::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* stopControl) 
 bool CControlUI::Paint(HDC hDC, const RECT& rcPaint, CControlUI*) {
     if (!::IntersectRect(&m_rcPaint, &rcPaint, &m_rcItem)) return true;
     if (m_cxyBorderRound.cx > 0 || m_cxyBorderRound.cy > 0) {
+        const SIZE round = GetBorderRound();
         CRenderClip roundClip;
-        CRenderHelper::GenerateRoundClip(hDC, m_rcPaint, m_rcItem, m_cxyBorderRound.cx, m_cxyBorderRound.cy,
-                                         roundClip);
+        CRenderHelper::GenerateRoundClip(hDC, m_rcPaint, m_rcItem, round.cx, round.cy, roundClip);
         PaintBkColor(hDC);
         PaintStateBkColor(hDC);
         PaintBkImage(hDC);
@@ -431,12 +439,12 @@ void CControlUI::PaintText(HDC) {}
 void CControlUI::PaintBorder(HDC hDC) {
     if (m_rcBorderSize.left <= 0 || (m_dwBorderColor == 0 && m_dwFocusBorderColor == 0)) return;
     const DWORD color = (m_bFocused && m_dwFocusBorderColor != 0) ? m_dwFocusBorderColor : m_dwBorderColor;
+    const RECT b = GetBorderSize();
     if (m_cxyBorderRound.cx > 0 || m_cxyBorderRound.cy > 0) {
-        CRenderHelper::DrawRoundRect(hDC, m_rcItem, m_rcBorderSize.left, m_cxyBorderRound.cx, m_cxyBorderRound.cy,
-                                     color, m_nBorderStyle);
+        const SIZE round = GetBorderRound();
+        CRenderHelper::DrawRoundRect(hDC, m_rcItem, b.left, round.cx, round.cy, color, m_nBorderStyle);
         return;
     }
-    const RECT& b = m_rcBorderSize;
     if (b.left == b.top && b.left == b.right && b.left == b.bottom) {
         CRenderHelper::DrawRect(hDC, m_rcItem, b.left, color, m_nBorderStyle);
         return;

@@ -169,12 +169,12 @@ public:
     void SetFocusBorderColor(DWORD color);
     bool IsColorHSL() const { return m_bColorHSL; }
     void SetColorHSL(bool hsl);
-    RECT GetBorderSize() const { return m_rcBorderSize; }
+    RECT GetBorderSize() const { return Scaled(m_rcBorderSize); }
     void SetBorderSize(int size);
     void SetBorderSize(RECT sizes);
     int GetBorderStyle() const { return m_nBorderStyle; }
     void SetBorderStyle(int style);
-    SIZE GetBorderRound() const { return m_cxyBorderRound; }
+    SIZE GetBorderRound() const { return Scaled(m_cxyBorderRound); }
     void SetBorderRound(SIZE round);
     const CWideString& GetVirtualWnd() const { return m_sVirtualWnd; }
     void SetVirtualWnd(const wchar_t* name);
@@ -197,6 +197,13 @@ public:
     CEventSource OnPaint;
 
 protected:
+    // Markup lengths are kept in 96-DPI units; these give them in the window's device
+    // pixels (the manager owns the factor; without one they stand as they are).
+    int Scaled(int value) const;
+    SIZE Scaled(SIZE size) const;
+    RECT Scaled(const RECT& rc) const;
+    int Unscaled(int devicePixels) const;
+
     // state with its focused and disabled bits set from IsFocused and IsEnabled, as
     // they stand when a state image is chosen.
     UINT RefreshStateBits(UINT state) const;

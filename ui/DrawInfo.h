@@ -17,7 +17,8 @@ struct TDrawInfo {
     DWORD dwMask = 0;
     bool bHSL = false;
     const TImageInfo* pImageInfo = nullptr;
-    bool bLoaded = false;  // an attempt was made; a failed one is not repeated
+    bool bLoaded = false;  // an attempt was made; a failed one is not repeated at the same scale
+    int nDpi = 0;          // the window scale the image and rectangles were resolved at
     RECT rcDest{};
     RECT rcSource{};
     RECT rcCorner{};
@@ -34,6 +35,7 @@ struct TDrawInfo {
         bHSL = false;
         pImageInfo = nullptr;
         bLoaded = false;
+        nDpi = 0;
         rcDest = RECT{};
         rcSource = RECT{};
         rcCorner = RECT{};

@@ -191,7 +191,10 @@ private:
         HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(m_hWnd, WM_GETFONT, 0, 0)));
         ::GetTextMetricsW(dc, &tm);
         ::SelectObject(dc, old);
-        CRenderHelper::DrawLine(dc, RECT{pt.x, pt.y, pt.x, pt.y + tm.tmHeight}, 1, m_pOwner->GetCaretColor());
+        // One pixel at 100 %, as wide as the system's caret grows with the scale.
+        CWindowManagerUI* manager = m_pOwner->GetManager();
+        const int width = manager != nullptr ? manager->Scale(1) : 1;
+        CRenderHelper::DrawLine(dc, RECT{pt.x, pt.y, pt.x, pt.y + tm.tmHeight}, width, m_pOwner->GetCaretColor());
     }
 
     // What the window paints under the edit, with the colour blended over it. The
@@ -283,10 +286,10 @@ HWND CEditUI::GetNativeWindow() const { return m_pWindow != nullptr ? m_pWindow-
 
 RECT CEditUI::GetTextRect() const {
     RECT rc = m_rcItem;
-    rc.left += m_rcTextPadding.left;
-    rc.top += m_rcTextPadding.top;
-    rc.right -= m_rcTextPadding.right;
-    rc.bottom -= m_rcTextPadding.bottom;
+    rc.left += GetTextPadding().left;
+    rc.top += GetTextPadding().top;
+    rc.right -= GetTextPadding().right;
+    rc.bottom -= GetTextPadding().bottom;
     return rc;
 }
 
@@ -456,13 +459,13 @@ void CEditUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
 }
 
 SIZE CEditUI::EstimateSize(SIZE available) {
-    if (m_cxyFixed.cy != 0) return m_cxyFixed;
+    if (m_cxyFixed.cy != 0) return Scaled(m_cxyFixed);
     (void)available;
     int height = 0;
     if (m_pManager != nullptr) {
         if (TFontInfo* font = m_pManager->GetFontInfo(m_iFont)) height = font->tm.tmHeight;
     }
-    return SIZE{m_cxyFixed.cx, height + 8};
+    return SIZE{Scaled(m_cxyFixed.cx), height + Scaled(8)};
 }
 
 void CEditUI::PaintStatusImage(HDC hDC) {
@@ -499,7 +502,7 @@ void CEditUI::PaintText(HDC hDC) {
 void CEditUI::PaintBorder(HDC hDC) {
     CLabelUI::PaintBorder(hDC);
     if ((m_uButtonState & UISTATE_HOT) != 0 && m_dwHotBorderColor != 0) {
-        const int width = m_rcBorderSize.left > 0 ? m_rcBorderSize.left : 1;
+        const int width = m_rcBorderSize.left > 0 ? GetBorderSize().left : 1;
         CRenderHelper::DrawRect(hDC, m_rcItem, width, m_dwHotBorderColor, m_nBorderStyle);
     }
 }

@@ -172,23 +172,28 @@ void CLabelUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
 }
 
 SIZE CLabelUI::EstimateSize(SIZE available) {
-    if (m_cxyFixed.cx > 0 && m_cxyFixed.cy > 0) return m_cxyFixed;
+    const SIZE fixed = Scaled(m_cxyFixed);
+    if (fixed.cx > 0 && fixed.cy > 0) return fixed;
     const bool multiLine = (m_uTextStyle & DT_SINGLELINE) == 0;
     if (multiLine && (available.cx != m_szAvailableLast.cx || available.cy != m_szAvailableLast.cy)) {
         m_bNeedEstimateSize = true;
     }
+    // A measure taken at another scale no longer fits.
+    const int dpi = m_pManager != nullptr ? m_pManager->GetDpi() : 96;
+    if (dpi != m_iEstimateDpi) m_bNeedEstimateSize = true;
+    m_iEstimateDpi = dpi;
     if (!m_bNeedEstimateSize) return m_cxyEstimate;
     m_bNeedEstimateSize = false;
     m_szAvailableLast = available;
 
     MeasureDC dc(m_pManager);
-    const RECT& pad = m_rcTextPadding;
+    const RECT pad = GetTextPadding();
     const UINT style = (m_uTextStyle & ~(DT_CENTER | DT_RIGHT)) | DT_CALCRECT;
     SIZE size{};
     if (!multiLine) {
-        size.cy = m_cxyFixed.cy;
-        if (size.cy == 0) size.cy = FontHeight(m_pManager, m_iFont, dc.get()) + 8 + pad.top + pad.bottom;
-        size.cx = m_cxyFixed.cx;
+        size.cy = fixed.cy;
+        if (size.cy == 0) size.cy = FontHeight(m_pManager, m_iFont, dc.get()) + Scaled(8) + pad.top + pad.bottom;
+        size.cx = fixed.cx;
         if (size.cx == 0) {
             RECT rc{0, 0, 9999, size.cy};
             if (m_bShowHtml) {
@@ -201,7 +206,7 @@ SIZE CLabelUI::EstimateSize(SIZE available) {
             size.cx = rc.right - rc.left + pad.left + pad.right;
         }
     } else {
-        size.cx = m_cxyFixed.cx != 0 ? m_cxyFixed.cx : available.cx;
+        size.cx = fixed.cx != 0 ? fixed.cx : available.cx;
         RECT rc{pad.left, 0, available.cx - pad.right, 9999};
         const UINT multiStyle = style & ~(DT_VCENTER | DT_BOTTOM);
         if (m_bShowHtml) {
@@ -245,10 +250,10 @@ void CLabelUI::PaintText(HDC hDC) {
     const DWORD disabledColor = ResolveDisabledTextColor();
     if (m_sText.IsEmpty()) return;
     RECT rc = m_rcItem;
-    rc.left += m_rcTextPadding.left;
-    rc.right -= m_rcTextPadding.right;
-    rc.top += m_rcTextPadding.top;
-    rc.bottom -= m_rcTextPadding.bottom;
+    rc.left += GetTextPadding().left;
+    rc.right -= GetTextPadding().right;
+    rc.top += GetTextPadding().top;
+    rc.bottom -= GetTextPadding().bottom;
     DrawLabelText(hDC, rc, m_sText, IsEnabled() ? textColor : disabledColor, m_uTextStyle);
 }
 

@@ -29,7 +29,7 @@ public:
     void SetTextColor(DWORD color);
     DWORD GetDisabledTextColor() const { return m_dwDisabledTextColor; }
     void SetDisabledTextColor(DWORD color);
-    RECT GetTextPadding() const { return m_rcTextPadding; }
+    RECT GetTextPadding() const { return Scaled(m_rcTextPadding); }  // device pixels
     void SetTextPadding(RECT padding);
     bool IsMultiLine() const { return (m_uTextStyle & DT_SINGLELINE) == 0; }
     void SetMultiLine(bool multiLine);
@@ -50,6 +50,7 @@ protected:
     DWORD m_dwTextColor = 0;
     DWORD m_dwDisabledTextColor = 0;
     RECT m_rcTextPadding{};
+    int m_iEstimateDpi = 96;  // the scale m_cxyEstimate was measured at
     UINT m_uTextStyle = DT_VCENTER | DT_SINGLELINE;
     bool m_bShowHtml = false;
     int m_nMinWidthEx = 0;

@@ -143,7 +143,7 @@ SIZE COptionUI::EstimateSize(SIZE available) {
         TFontInfo* font = m_pManager->GetFontInfo(m_iFont);
         if (font != nullptr) height = font->tm.tmHeight;
     }
-    return SIZE{m_cxyFixed.cx, height + 8};
+    return SIZE{Scaled(m_cxyFixed.cx), height + Scaled(8)};
 }
 
 void COptionUI::PaintStatusImage(HDC hDC) {

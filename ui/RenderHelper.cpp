@@ -116,6 +116,9 @@ void TileMiddle(HDC dst, const RECT& d, HDC src, const RECT& s, const RECT& rcPa
     }
 }
 
+// An absolute path ("C:\..."): a picture from disk rather than from the skin.
+bool IsFilePath(const CWideString& name) { return name.GetLength() > 1 && name.GetData()[1] == L':'; }
+
 const wchar_t* SkipBlanks(const wchar_t* p) {
     while (*p > 0 && *p <= L' ') ++p;
     return p;
@@ -123,15 +126,27 @@ const wchar_t* SkipBlanks(const wchar_t* p) {
 
 // Resolves the image once per string; false when there is nothing to draw.
 bool LoadDrawInfo(CWindowManagerUI* manager, TDrawInfo& info) {
+    // What was resolved at another scale is resolved again: the image and the
+    // attribute's rectangles are both at the window's scale.
+    if (info.bLoaded && manager != nullptr && info.nDpi != manager->GetDpi()) info.bLoaded = false;
     if (!info.bLoaded) {
         if (manager == nullptr) return false;
         info.bLoaded = true;
+        info.nDpi = manager->GetDpi();
+        info.pImageInfo = nullptr;
         const bool enlarged = CWindowManagerUI::IsEnlargeMode() && !info.sEnlargeString.IsEmpty();
         const CWideString text = enlarged ? info.sEnlargeString : info.sDrawString;
         if (!CRenderHelper::ParseDrawString(text, info)) return false;
-        info.pImageInfo = manager->GetImageEx(info.sImageName, info.sResType.IsEmpty() ? nullptr : info.sResType.GetData(),
-                                              info.dwMask, info.bHSL);
+        info.pImageInfo = manager->GetImageAtScale(
+            info.sImageName, info.sResType.IsEmpty() ? nullptr : info.sResType.GetData(), info.dwMask, info.bHSL);
         if (info.pImageInfo == nullptr) return false;
+        info.rcDest = manager->Scale(info.rcDest);
+        // A picture from disk (downloaded) keeps its own size and is resampled to where
+        // it is drawn; skin images come at the window's scale.
+        if (!IsFilePath(info.sImageName)) {
+            info.rcSource = manager->Scale(info.rcSource);
+            info.rcCorner = manager->Scale(info.rcCorner);
+        }
         const RECT& s = info.rcSource;
         if (s.left == 0 && s.top == 0 && s.right == 0 && s.bottom == 0) {
             info.rcSource = RECT{0, 0, info.pImageInfo->nX, info.pImageInfo->nY};
@@ -140,7 +155,8 @@ bool LoadDrawInfo(CWindowManagerUI* manager, TDrawInfo& info) {
     return info.pImageInfo != nullptr;
 }
 
-bool DrawLoaded(HDC hDC, const RECT& rcItem, const RECT& rcPaint, const TDrawInfo& info, RECT source) {
+bool DrawLoaded(CWindowManagerUI* manager, HDC hDC, const RECT& rcItem, const RECT& rcPaint, const TDrawInfo& info,
+                RECT source) {
     const TImageInfo* image = info.pImageInfo;
     if (source.right > image->nX) source.right = image->nX;
     if (source.bottom > image->nY) source.bottom = image->nY;
@@ -156,6 +172,18 @@ bool DrawLoaded(HDC hDC, const RECT& rcItem, const RECT& rcPaint, const TDrawInf
     }
     RECT meet;
     if (!::IntersectRect(&meet, &dest, &rcItem) || !::IntersectRect(&meet, &dest, &rcPaint)) return false;
+    // A whole picture drawn at another size than its own (a downloaded background, or a
+    // stretched skin image above 100 %) is resampled once, averaged when it shrinks,
+    // rather than thinned out or blocked up by the stretch on every paint. At 100 % the
+    // skin's own images are drawn as they always were.
+    const RECT& c = info.rcCorner;
+    const bool whole = source.left == 0 && source.top == 0 && source.right == image->nX && source.bottom == image->nY;
+    const bool plain = c.left == 0 && c.top == 0 && c.right == 0 && c.bottom == 0 && !info.bTiledX && !info.bTiledY;
+    if (manager != nullptr && (manager->GetDpi() != 96 || IsFilePath(info.sImageName)) && whole && plain &&
+        (Width(dest) != image->nX || Height(dest) != image->nY) && Width(dest) > 0 && Height(dest) > 0) {
+        image = manager->GetResampledImage(info.sImageName, image, Width(dest), Height(dest));
+        source = RECT{0, 0, image->nX, image->nY};
+    }
     CRenderHelper::DrawImage(hDC, image->hBitmap, dest, rcPaint, source, info.rcCorner, image->bAlpha, info.uFade,
                              info.bHole, info.bTiledX, info.bTiledY);
     return true;
@@ -243,7 +271,7 @@ bool CRenderHelper::DrawImageInfo(HDC hDC, CWindowManagerUI* manager, const RECT
                                   TDrawInfo& info) {
     if (!LoadDrawInfo(manager, info)) return false;
     if (hDC == nullptr) return true;
-    return DrawLoaded(hDC, rcItem, rcPaint, info, info.rcSource);
+    return DrawLoaded(manager, hDC, rcItem, rcPaint, info, info.rcSource);
 }
 
 bool CRenderHelper::DrawImageInfoState(HDC hDC, CWindowManagerUI* manager, const RECT& rcItem, const RECT& rcPaint,
@@ -252,7 +280,7 @@ bool CRenderHelper::DrawImageInfoState(HDC hDC, CWindowManagerUI* manager, const
     if (hDC == nullptr) return true;
     const int width = info.pImageInfo->nX;
     const RECT quarter{state * width / 4, 0, (state + 1) * width / 4, info.pImageInfo->nY};
-    return DrawLoaded(hDC, rcItem, rcPaint, info, quarter);
+    return DrawLoaded(manager, hDC, rcItem, rcPaint, info, quarter);
 }
 
 void CRenderHelper::DrawImage(HDC hDC, HBITMAP hBitmap, const RECT& rcDest, const RECT& rcPaint, const RECT& rcSource,

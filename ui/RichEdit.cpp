@@ -391,10 +391,10 @@ void CRichEditUI::SetTextPadding(RECT padding) {
 
 RECT CRichEditUI::GetTextRect() const {
     RECT rc = m_rcItem;
-    rc.left += m_rcTextPadding.left;
-    rc.top += m_rcTextPadding.top;
-    rc.right -= m_rcTextPadding.right;
-    rc.bottom -= m_rcTextPadding.bottom;
+    rc.left += GetTextPadding().left;
+    rc.top += GetTextPadding().top;
+    rc.right -= GetTextPadding().right;
+    rc.bottom -= GetTextPadding().bottom;
     if (m_pVerticalScrollBar != nullptr && m_pVerticalScrollBar->IsVisible()) {
         rc.right -= m_pVerticalScrollBar->GetFixedWidth();
     }
@@ -417,6 +417,13 @@ void CRichEditUI::PlaceScrollBar() {
 
 void CRichEditUI::SetPos(RECT rc, bool needInvalidate) {
     CControlUI::SetPos(rc, needInvalidate);
+    // Laid out at another scale: the text's font is the window's at the new one.
+    if (m_pHost != nullptr && m_pServices != nullptr && m_pManager != nullptr &&
+        m_pManager->GetDpi() != m_iFormatDpi) {
+        m_iFormatDpi = m_pManager->GetDpi();
+        m_pHost->UpdateFormats();
+        m_pServices->OnTxPropertyBitsChange(TXTBIT_CHARFORMATCHANGE, TXTBIT_CHARFORMATCHANGE);
+    }
     if (m_pServices != nullptr && !m_bActive && m_pManager != nullptr && m_pManager->GetPaintWindow() != nullptr) {
         const RECT text = GetTextRect();
         m_bActive = SUCCEEDED(m_pServices->OnTxInPlaceActivate(&text));

@@ -53,7 +53,7 @@ public:
     DWORD GetTextColor() const { return m_dwTextColor; }
     void SetFont(int index);
     int GetFont() const { return m_iFont; }
-    RECT GetTextPadding() const { return m_rcTextPadding; }
+    RECT GetTextPadding() const { return Scaled(m_rcTextPadding); }  // device pixels
     void SetTextPadding(RECT padding);
     bool IsWantTab() const { return m_bWantTab; }
     // True once the text services exist (msftedit.dll and CreateTextServices found).
@@ -90,6 +90,7 @@ private:
     int m_iFont = -1;
     DWORD m_dwTextColor = 0;
     RECT m_rcTextPadding{};
+    int m_iFormatDpi = 96;  // the window scale the text's formats were made at
 };
 
 }  // namespace ui

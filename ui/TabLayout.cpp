@@ -95,10 +95,10 @@ bool CTabLayoutUI::SelectItem(CControlUI* control, bool notify) {
 void CTabLayoutUI::SetPos(RECT rc, bool needInvalidate) {
     CControlUI::SetPos(rc, needInvalidate);
     RECT layout = m_rcItem;
-    layout.left += m_rcInset.left;
-    layout.top += m_rcInset.top;
-    layout.right -= m_rcInset.right;
-    layout.bottom -= m_rcInset.bottom;
+    layout.left += GetInset().left;
+    layout.top += GetInset().top;
+    layout.right -= GetInset().right;
+    layout.bottom -= GetInset().bottom;
     for (int i = 0; i < GetCount(); ++i) {
         CControlUI* child = GetItemAt(i);
         if (!child->IsVisible()) continue;

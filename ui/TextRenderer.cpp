@@ -113,6 +113,7 @@ private:
         return font != nullptr ? font : FontOf(manager_, -1);
     }
     int AvailableWidth() const { return rc_.right - rc_.left; }
+    int Px(int value) const;
     SIZE Measure(HFONT font, const wchar_t* text, int length) {
         SIZE size{};
         HGDIOBJ old = ::SelectObject(dc_, font);
@@ -257,8 +258,8 @@ void HtmlLayout::PlaceImage(const std::wstring& params) {
     if (manager_ == nullptr) return;
     TDrawInfo info;
     if (!CRenderHelper::ParseDrawString(image.c_str(), info)) return;
-    const TImageInfo* loaded = manager_->GetImageEx(info.sImageName, info.sResType.IsEmpty() ? nullptr : info.sResType.GetData(),
-                                                    info.dwMask, false);
+    const TImageInfo* loaded = manager_->GetImageAtScale(
+        info.sImageName, info.sResType.IsEmpty() ? nullptr : info.sResType.GetData(), info.dwMask, false);
     if (loaded == nullptr) return;
     const int width = loaded->nX / frames;
     if (x_ > 0 && x_ + width > AvailableWidth() && (style_ & DT_SINGLELINE) == 0) NewLine();
@@ -266,6 +267,9 @@ void HtmlLayout::PlaceImage(const std::wstring& params) {
     pieces_.back().image = loaded;
     pieces_.back().source = RECT{index * width, 0, (index + 1) * width, loaded->nY};
 }
+
+// Lengths written in the text are 96-DPI pixels, like the markup's.
+int HtmlLayout::Px(int value) const { return manager_ != nullptr ? manager_->Scale(value) : value; }
 
 void HtmlLayout::OpenTag(wchar_t letter, const std::wstring& params) {
     switch (letter) {
@@ -310,7 +314,7 @@ void HtmlLayout::OpenTag(wchar_t letter, const std::wstring& params) {
         if (params.find(L"italic") != std::wstring::npos) lf.lfItalic = TRUE;
         wcsncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
         lf.lfFaceName[LF_FACESIZE - 1] = 0;
-        if (size > 0) lf.lfHeight = -size;
+        if (size > 0) lf.lfHeight = -Px(size);
         lf.lfCharSet = DEFAULT_CHARSET;
         if (fonts_.Get(lf) != nullptr) state_.font = lf;  // an uncreatable font keeps the current one
         break;
@@ -329,7 +333,7 @@ void HtmlLayout::OpenTag(wchar_t letter, const std::wstring& params) {
         break;
     case L'p':
         if (x_ > 0) NewLine();
-        lines_.back().spacing += _wtoi(params.c_str());
+        lines_.back().spacing += Px(_wtoi(params.c_str()));
         break;
     case L's':
         saved_[letter].push_back(state_);
@@ -344,10 +348,10 @@ void HtmlLayout::OpenTag(wchar_t letter, const std::wstring& params) {
         state_.valign = params == L"center" ? kCenter : (params == L"top" ? kTop : kBottom);
         break;
     case L'x':
-        x_ += _wtoi(params.c_str());
+        x_ += Px(_wtoi(params.c_str()));
         break;
     case L'y':
-        lines_.back().height = _wtoi(params.c_str());
+        lines_.back().height = Px(_wtoi(params.c_str()));
         lines_.back().fixedHeight = true;
         break;
     case L'h':

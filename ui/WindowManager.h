@@ -78,6 +78,31 @@ public:
     // Parses "#AARRGGBB" / "AARRGGBB" (leading whitespace and one "#" skipped).
     static DWORD ParseColor(const wchar_t* text);
 
+    // ---- display scale (WindowManagerScale.cpp) ----
+    // The window's DPI, 96 at 100 %. Markup lengths, font sizes and image geometry are
+    // kept in 96-DPI units and reach device pixels through this one factor; nothing
+    // else in the toolkit holds one.
+    int GetDpi() const { return m_dpi; }
+    // Takes a new DPI: fonts and images are made again at the new scale when next used
+    // and the tree is laid out again. Moving the window is the caller's.
+    void SetDpi(int dpi);
+    int Scale(int value) const { return m_dpi == 96 ? value : ::MulDiv(value, m_dpi, 96); }
+    SIZE Scale(SIZE size) const { return SIZE{Scale(size.cx), Scale(size.cy)}; }
+    RECT Scale(const RECT& rc) const { return RECT{Scale(rc.left), Scale(rc.top), Scale(rc.right), Scale(rc.bottom)}; }
+    int Unscale(int devicePixels) const { return m_dpi == 96 ? devicePixels : ::MulDiv(devicePixels, 96, m_dpi); }
+    // The DPI of the monitor hWnd is on where the system tells it per window, else the
+    // system's; 96 when neither answers.
+    static int QueryWindowDpi(HWND hWnd);
+    // The image to draw at this window's scale: at 96 DPI, and for pictures from disk
+    // by absolute path, the image itself (GetImageEx); otherwise a copy resampled to the
+    // scaled size from the nearest skin variant at or above the scale (ImageScaling.h),
+    // kept until the scale changes.
+    const TImageInfo* GetImageAtScale(const wchar_t* name, const wchar_t* type = nullptr, DWORD mask = 0,
+                                      bool useHSL = false);
+    // A copy of image resampled to width x height (area averaging down, interpolation
+    // up), kept with the window's scaled images; for whole pictures drawn at another size.
+    const TImageInfo* GetResampledImage(const wchar_t* name, const TImageInfo* image, int width, int height);
+
     // ---- per-window resources ----
     HWND GetPaintWindow() const { return m_hWndPaint; }
     HDC GetPaintDC() const { return m_hDcPaint; }
@@ -172,17 +197,18 @@ public:
     void SetWindowAttribute(const wchar_t* name, const wchar_t* value);
     void AddWindowCustomAttribute(const wchar_t* name, const wchar_t* value);
     const wchar_t* GetWindowCustomAttribute(const wchar_t* name) const;  // null when absent
-    SIZE GetInitSize() const { return m_win.initSize; }
+    // Window geometry from markup, in device pixels at the window's scale.
+    SIZE GetInitSize() const { return Scale(m_win.initSize); }
     void SetInitSize(int cx, int cy);
-    RECT GetSizeBox() const { return m_win.sizeBox; }
+    RECT GetSizeBox() const { return Scale(m_win.sizeBox); }
     void SetSizeBox(const RECT& rc) { m_win.sizeBox = rc; }
-    RECT GetCaptionRect() const { return m_win.caption; }
+    RECT GetCaptionRect() const { return Scale(m_win.caption); }
     void SetCaptionRect(const RECT& rc) { m_win.caption = rc; }
-    SIZE GetRoundCorner() const { return m_win.roundCorner; }
+    SIZE GetRoundCorner() const { return Scale(m_win.roundCorner); }
     void SetRoundCorner(int cx, int cy) { m_win.roundCorner = SIZE{cx, cy}; }
-    SIZE GetMinInfo() const { return m_win.minInfo; }
+    SIZE GetMinInfo() const { return Scale(m_win.minInfo); }
     void SetMinInfo(int cx, int cy) { m_win.minInfo = SIZE{cx, cy}; }
-    SIZE GetMaxInfo() const { return m_win.maxInfo; }
+    SIZE GetMaxInfo() const { return Scale(m_win.maxInfo); }
     void SetMaxInfo(int cx, int cy) { m_win.maxInfo = SIZE{cx, cy}; }
     bool IsShowUpdateRect() const { return m_win.showDirty; }
     void SetShowUpdateRect(bool show) { m_win.showDirty = show; }
@@ -252,6 +278,12 @@ private:
         CStringPtrMap fonts;         // decimal id -> TFontInfo*
         CStringPtrMap defaultAttrs;  // element name -> CWideString*
         TFontInfo defaultFont;       // face name empty: the shared default stands in
+        CStringPtrMap scaledImages;  // name at the current scale -> TImageInfo*
+        CStringPtrMap scaledFonts;   // source record -> TFontInfo* at the current scale
+        // Left behind by a change of scale: a native child may still hold a font, so
+        // they go with the window.
+        std::vector<TImageInfo*> retiredImages;
+        std::vector<TFontInfo*> retiredFonts;
         bool forceShared = false;
         DWORD disabledColor = 0;
         DWORD fontColor = 0;
@@ -261,6 +293,10 @@ private:
     };
 
     void MeasureFont(TFontInfo& font) const;
+    // font itself at 96 DPI, else this window's copy of it at the window's scale.
+    TFontInfo* AtScale(TFontInfo* font);
+
+    int m_dpi = 96;
 
     // Native window and its device context; set when the manager is bound to a window.
     HWND m_hWndPaint = nullptr;

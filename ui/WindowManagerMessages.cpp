@@ -128,6 +128,7 @@ void CWindowManagerUI::Init(HWND hWnd, const wchar_t* name) {
         m_hWndPaint = hWnd;
         m_hDcPaint = hWnd ? ::GetDC(hWnd) : nullptr;
     }
+    if (hWnd != nullptr) SetDpi(QueryWindowDpi(hWnd));
     // Attributes read from markup before the window existed take effect now.
     if (hWnd != nullptr && m_win.layered) {
         m_win.layered = false;
@@ -388,11 +389,24 @@ bool CWindowManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, L
     }
     case WM_GETMINMAXINFO: {
         auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-        if (m_win.minInfo.cx > 0) info->ptMinTrackSize.x = m_win.minInfo.cx;
-        if (m_win.minInfo.cy > 0) info->ptMinTrackSize.y = m_win.minInfo.cy;
-        if (m_win.maxInfo.cx > 0) info->ptMaxTrackSize.x = m_win.maxInfo.cx;
-        if (m_win.maxInfo.cy > 0) info->ptMaxTrackSize.y = m_win.maxInfo.cy;
+        const SIZE minInfo = GetMinInfo();
+        const SIZE maxInfo = GetMaxInfo();
+        if (minInfo.cx > 0) info->ptMinTrackSize.x = minInfo.cx;
+        if (minInfo.cy > 0) info->ptMinTrackSize.y = minInfo.cy;
+        if (maxInfo.cx > 0) info->ptMaxTrackSize.x = maxInfo.cx;
+        if (maxInfo.cy > 0) info->ptMaxTrackSize.y = maxInfo.cy;
         return false;
+    }
+    case WM_DPICHANGED: {
+        // Moved to a monitor of another DPI: take the new scale first, so that the
+        // first frame at the suggested size is already laid out and drawn at it.
+        SetDpi(LOWORD(wParam));
+        if (const auto* suggested = reinterpret_cast<const RECT*>(lParam)) {
+            ::SetWindowPos(m_hWndPaint, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                           suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        lRes = 0;
+        return true;
     }
     case WM_MOUSEACTIVATE:
         if (m_win.noActivate) {

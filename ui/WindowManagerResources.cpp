@@ -92,6 +92,10 @@ CWindowManagerUI::ResourceTables::ResourceTables() {
 CWindowManagerUI::ResourceTables::~ResourceTables() {
     freeImages(images);
     freeFonts(fonts);
+    freeImages(scaledImages);
+    freeFonts(scaledFonts);
+    for (TImageInfo* image : retiredImages) FreeImageInfo(image);
+    for (TFontInfo* font : retiredFonts) FreeFontInfo(font);
     freeLists(defaultAttrs);
     if (defaultFont.hFont != nullptr) DeleteObject(defaultFont.hFont);
 }
@@ -191,6 +195,7 @@ HFONT CWindowManagerUI::AddFont(int id, const wchar_t* faceName, int size, bool 
 
 TFontInfo* CWindowManagerUI::GetDefaultFontInfo() {
     TFontInfo& font = m_res.defaultFont.sFontName.IsEmpty() ? GetSharedResources().defaultFont : m_res.defaultFont;
+    if (m_dpi != 96) return AtScale(&font);
     if (font.tm.tmHeight == 0) MeasureFont(font);
     return &font;
 }
@@ -201,6 +206,7 @@ TFontInfo* CWindowManagerUI::GetFontInfo(int id) {
         auto* font = static_cast<TFontInfo*>(m_res.fonts.Find(key));
         if (font == nullptr) font = static_cast<TFontInfo*>(GetSharedResources().fonts.Find(key));
         if (font != nullptr) {
+            if (m_dpi != 96) return AtScale(font);
             if (font->tm.tmHeight == 0) MeasureFont(*font);
             return font;
         }
@@ -209,6 +215,40 @@ TFontInfo* CWindowManagerUI::GetFontInfo(int id) {
 }
 
 HFONT CWindowManagerUI::GetFont(int id) { return GetFontInfo(id)->hFont; }
+
+TFontInfo* CWindowManagerUI::AtScale(TFontInfo* font) {
+    if (font == nullptr || m_dpi == 96) return font;
+    CWideString key;
+    key.Format(L"%p", static_cast<void*>(font));
+    auto* scaled = static_cast<TFontInfo*>(m_res.scaledFonts.Find(key));
+    // A record freed and made again may come back at the same address.
+    if (scaled != nullptr && (scaled->iSize != font->iSize || scaled->bBold != font->bBold ||
+                              scaled->bUnderline != font->bUnderline || scaled->bItalic != font->bItalic ||
+                              !(scaled->sFontName == font->sFontName))) {
+        m_res.retiredFonts.push_back(scaled);
+        m_res.scaledFonts.Remove(key);
+        scaled = nullptr;
+    }
+    if (scaled == nullptr) {
+        // Made at the device's size, so text is drawn sharp rather than stretched.
+        HFONT handle = createFont(font->sFontName.IsEmpty() ? nullptr : font->sFontName.GetData(), Scale(font->iSize),
+                                  font->bBold, font->bUnderline, font->bItalic);
+        if (handle == nullptr) return font;
+        scaled = new TFontInfo();
+        scaled->hFont = handle;
+        scaled->sFontName = font->sFontName;
+        scaled->iSize = font->iSize;  // the size as declared; the handle carries the scale
+        scaled->bBold = font->bBold;
+        scaled->bUnderline = font->bUnderline;
+        scaled->bItalic = font->bItalic;
+        if (!m_res.scaledFonts.Insert(key, scaled)) {
+            FreeFontInfo(scaled);
+            return font;
+        }
+    }
+    if (scaled->tm.tmHeight == 0) MeasureFont(*scaled);
+    return scaled;
+}
 
 void CWindowManagerUI::SetDefaultFont(const wchar_t* faceName, int size, bool bold, bool underline, bool italic,
                                       bool shared) {

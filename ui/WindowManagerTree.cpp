@@ -414,7 +414,8 @@ const wchar_t* CWindowManagerUI::GetWindowCustomAttribute(const wchar_t* name) c
 void CWindowManagerUI::SetInitSize(int cx, int cy) {
     m_win.initSize = SIZE{cx, cy};
     if (m_tree.root == nullptr && m_hWndPaint != nullptr) {
-        ::SetWindowPos(m_hWndPaint, nullptr, 0, 0, cx, cy, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+        const SIZE size = GetInitSize();
+        ::SetWindowPos(m_hWndPaint, nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
     }
 }
 

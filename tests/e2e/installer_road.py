@@ -60,6 +60,26 @@ EXIT_BOX_CONTROLS = {
     "btnRight": (16 + 92 + 100 + 16 + 50, 16 + 40 + 108 + 16),
 }
 
+# The display's DPI as the prefix reports it (tests/at-dpi.sh): the installer is DPI
+# aware and lays everything out at that scale, so sizes and places scale with it, rounded
+# the way the toolkit rounds (MulDiv).
+DPI = int(os.environ.get("VELMAROK_WINE_DPI") or 96)
+
+
+def scaled(value):
+    return (value * DPI + 48) // 96
+
+
+def scaled_all(table):
+    return {name: tuple(scaled(v) for v in point) for name, point in table.items()}
+
+
+WINDOW_SIZE = tuple(scaled(v) for v in WINDOW_SIZE)
+MAIN_CONTROLS = scaled_all(MAIN_CONTROLS)
+EXIT_BOX_SIZE = tuple(scaled(v) for v in EXIT_BOX_SIZE)
+NOTICE_SIZE = tuple(scaled(v) for v in NOTICE_SIZE)
+EXIT_BOX_CONTROLS = scaled_all(EXIT_BOX_CONTROLS)
+
 
 class Testbed:
     """The local service for one road, with its own journal and rules."""

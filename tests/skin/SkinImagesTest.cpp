@@ -12,6 +12,7 @@
 #include "SkinArchiveFixture.h"
 #include "platform/XmlDocument.h"
 #include "support/FileBytes.h"
+#include "ui/ImageScaling.h"
 #include "ui/ResourceTypes.h"
 #include "ui/WindowManager.h"
 
@@ -125,5 +126,21 @@ TEST(SkinImages, LoadingFramesDiffer) {
         const std::string b = skin_test::skinFile(L"loading/" + std::to_wstring(i % 12 + 1) + L".png");
         ASSERT_FALSE(a.empty());
         EXPECT_NE(a, b) << "frames " << i << " and " << i % 12 + 1;
+    }
+}
+
+// Every image but the default background also ships drawn at twice its size, under the
+// variant name the toolkit looks for at scales above 100 %.
+TEST(SkinImages, EveryNamedImageHasATwiceAsLargeVariant) {
+    for (const auto& use : imagesNamedBySkin()) {
+        std::wstring file = skin_test::parseImageString(use.value).file;
+        std::replace(file.begin(), file.end(), L'\\', L'/');
+        if (file == L"bg.png") continue;  // left to interpolation: see cmake/SkinImages.cmake
+        SCOPED_TRACE(narrow(use.where + L": " + file));
+        const Image plain = decode(file);
+        const Image twice = decode(ui::ImageVariantName(file.c_str(), 200).GetData());
+        ASSERT_TRUE(plain && twice);
+        EXPECT_EQ(twice->nX, plain->nX * 2);
+        EXPECT_EQ(twice->nY, plain->nY * 2);
     }
 }

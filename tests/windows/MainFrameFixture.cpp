@@ -7,6 +7,7 @@
 #include "platform/Log.h"
 #include "platform/MainThreadDispatcher.h"
 #include "platform/USystem.h"
+#include "ui/DpiAwareness.h"
 #include "ui/Progress.h"
 #include "ui/StringTable.h"
 #include "ui/TabLayout.h"
@@ -46,6 +47,9 @@ std::wstring uiText(const wchar_t* id) {
 }
 
 void MainFrameTest::SetUp() {
+    // As the installer does at start: the windows then see the display's DPI (the
+    // prefix's, 96 unless the run is under tests/at-dpi.sh).
+    ui::EnableDpiAwareness();
     CoInitialize(nullptr);
     skin_test::loadShippedSkin();
     common::initLog();

@@ -62,6 +62,35 @@ TEST_F(MainFrameTest, StartTextsAndLogoFollowTheVariant) {
     }
 }
 
+// The window at the display's scale: 640 x 400 at 100 %, 960 x 600 at 150 % (a run
+// under tests/at-dpi.sh 144), its controls and text at the same scale, and clicks at
+// their scaled places.
+TEST_F(MainFrameTest, WindowControlsAndTextTakeTheDisplayScale) {
+    wchar_t value[16] = {};
+    const int dpi = GetEnvironmentVariableW(L"VELMAROK_WINE_DPI", value, 16) > 0 ? _wtoi(value) : 96;
+    openWindow();
+    EXPECT_EQ(pm().GetDpi(), dpi);
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    EXPECT_EQ(client.right, MulDiv(640, dpi, 96));
+    EXPECT_EQ(client.bottom, MulDiv(400, dpi, 96));
+    // The install button floats at 230,236 (160 x 44) on the page, which starts below the
+    // root's inset (10,8) and the 40-pixel title bar.
+    const RECT button = pm().FindControl(L"installnowbtn")->GetPos();
+    EXPECT_EQ(button.left, MulDiv(10, dpi, 96) + MulDiv(230, dpi, 96));
+    EXPECT_EQ(button.top, MulDiv(8, dpi, 96) + MulDiv(40, dpi, 96) + MulDiv(236, dpi, 96));
+    EXPECT_EQ(button.right - button.left, MulDiv(160, dpi, 96));
+    EXPECT_EQ(button.bottom - button.top, MulDiv(44, dpi, 96));
+    LOGFONTW lf{};
+    GetObjectW(pm().GetFont(10), sizeof(lf), &lf);
+    EXPECT_EQ(lf.lfHeight, -MulDiv(16, dpi, 96));
+    EXPECT_TRUE(clickControl(pm(), L"userdefinitionBtn"));
+    EXPECT_TRUE(isVisible(pm(), L"userdefinitionsui"));
+    EXPECT_TRUE(clickControl(pm(), L"acceptprotocolopt"));
+    EXPECT_FALSE(pm().FindControl(L"installnowbtn")->IsEnabled());
+    closeWindow();
+}
+
 TEST_F(MainFrameTest, CustomAreaAndLicenceOptionShapeTheInstallPage) {
     model->existingData_ = false;
     openWindow();
