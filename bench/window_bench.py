@@ -315,7 +315,7 @@ def main():
     os.makedirs(os.path.join(build, "bench"), exist_ok=True)
     work = tempfile.mkdtemp(prefix="window-bench.", dir=os.path.join(build, "bench"))
     installer = os.path.join(work, LAUNCH_NAME)
-    shutil.copy(os.path.join(build, "core", "downloader.exe"), installer)
+    shutil.copy(os.path.join(build, "app", "downloader.exe"), installer)
     install_dir = os.path.join(work, "velmarok", "game")
     arch = build_arch(build)
     mode = "qemu user emulation" if emulated(arch) else "native, no emulation"

@@ -37,7 +37,7 @@ trap 'scripts/wine-run --stop' EXIT
 
 run_all() {
   echo "== size of the shipped program"
-  python3 bench/size_report.py build/i686-production/core/downloader.exe build/i686-production/core/downloader.map \
+  python3 bench/size_report.py build/i686-production/app/downloader.exe build/i686-production/app/downloader.map \
     build/i686-production/generated/skin.7z
   for exe in "$testdir"/bench/*.exe; do
     echo "== $(basename "$exe")"

@@ -18,6 +18,9 @@ deps=${VELMAROK_DEPS:-$HOME/.cache/velmarok-deps}
 prefix=$deps/$arch
 src=$deps/src
 mkdir -p "$prefix/include" "$prefix/lib" "$src"
+# One build of an architecture's libraries at a time: work trees and runs share the cache.
+exec 7>"$deps/.lock-$arch"
+flock 7
 toolchain=$root/cmake/toolchain-$arch.cmake
 jobs=$(nproc)
 

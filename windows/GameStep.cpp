@@ -1,8 +1,7 @@
-// The game step: page 3 on the main thread, and the worker that fetches, installs and
-// starts the game.
+// The game step's worker: fetches and installs the game packages, then has the window
+// start the game.
 #include "windows/GameStep.h"
 
-#include <memory>
 #include <utility>
 
 #include "core/QMDownloaderModel.h"
@@ -17,7 +16,6 @@
 #include "platform/Process.h"
 #include "platform/TextCodec.h"
 #include "platform/UFile.h"
-#include "windows/MainFrameTexts.h"
 #include "windows/QMDownloaderMainFrame.h"
 
 namespace {
@@ -26,6 +24,8 @@ constexpr DWORD kInstallLimitMs = 120000;
 constexpr DWORD kBeforeInstallMs = 500;
 // A libcurl download this small is taken for an error page rather than a package.
 constexpr long long kSmallestCurlPackage = 1048576;
+// The web client's progress reaches the window at most once a second (and always at the end).
+constexpr ULONGLONG kProgressReportMs = 1000;
 
 std::wstring inFolder(const std::wstring& folder, const std::wstring& name) {
     if (folder.empty() || folder.back() == L'\\') return folder + name;
@@ -40,37 +40,6 @@ void refuse(const GameApkInfo& game, const wchar_t* why) {
 }
 
 }  // namespace
-
-// ---- the window's side ----
-
-void QMDownloaderMainFrame::startGameStep(const GameApkInfo& first) {
-    selectPage(PageGame, true);
-    setText(L"apkinstallprogresslabel", mainframe::uiText(L"progress_downloading_label") + L" " + first.name);
-    currentGameName_ = first.name;
-    if (gameStep_ != nullptr) {
-        common::writeLog("QMDownloaderMainFrame::startGameStep", __LINE__, L"game step already started");
-        return;
-    }
-    currentGameIndex_ = 0;
-    gameCount_ = 0;
-    QMDownloaderModel* model = QMDownloaderModel::instance();
-    gameStep_ = std::make_shared<GameStep>(this, dispatcherKey_, model->getInstallDir(), model->gamePackages_);
-    // The task holds the step too: a window that closes meanwhile leaves it to the worker.
-    std::shared_ptr<GameStep> step = gameStep_;
-    Runable* task = makeFunctionRunable([step] { step->_threadDownloadApk(); });
-    if (!gameWorker_.start(task)) {
-        task->release();
-        common::writeLog("QMDownloaderMainFrame::startGameStep", __LINE__, L"game worker not started");
-        // Nothing would ever leave page 3: the run shows its failure instead.
-        gameStep_->detach();
-        gameStep_ = nullptr;
-        selectPage(PageInstallFailed, false);
-        failed_ = true;
-        done_ = true;
-    }
-}
-
-// ---- the worker ----
 
 GameStep::GameStep(QMDownloaderMainFrame* frame, const void* dispatcherKey, std::wstring installDir,
                    std::vector<GameApkInfo> games)
@@ -202,13 +171,23 @@ void GameStep::detach() {
     client_.cancel();
 }
 
-bool GameStep::onDownloadProgress(const char* data, int length, std::int64_t received, std::int64_t total) {
+bool GameStep::onDownloadProgress(const char*, int, std::int64_t received, std::int64_t total) {
     std::lock_guard<std::mutex> hold(lock_);
-    return frame_ != nullptr && frame_->onDownloadProgress(data, length, received, total);
+    if (frame_ == nullptr) return false;
+    const ULONGLONG now = GetTickCount64();
+    if (now - lastProgressReport_ < kProgressReportMs && received < total) return true;
+    lastProgressReport_ = now;
+    // A report the dispatcher cannot take is only a figure missed: the transfer goes on.
+    (void)postLocked([received, total](QMDownloaderMainFrame& frame) { frame.showApkDownloadProgress(received, total); });
+    return true;
 }
 
 bool GameStep::post(std::function<void(QMDownloaderMainFrame&)> task) {
     std::lock_guard<std::mutex> hold(lock_);
+    return postLocked(std::move(task));
+}
+
+bool GameStep::postLocked(std::function<void(QMDownloaderMainFrame&)> task) {
     if (frame_ == nullptr) return false;
     QMDownloaderMainFrame* frame = frame_;
     return utility::postToMainThread(dispatcherKey_,

@@ -9,6 +9,8 @@
 // the object, whichever ends last frees it.
 #pragma once
 
+#include <windows.h>
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -40,8 +42,8 @@ public:
     // transfer ends.
     void detach();
 
-    // Download progress of the web client, handed to the window's sink while it lives; a
-    // window that is gone stops the transfer.
+    // Download progress of the web client (worker thread): posted to the window at most
+    // once a second and always at the end; a window that is gone stops the transfer.
     bool onDownloadProgress(const char* data, int length, std::int64_t received, std::int64_t total) override;
 
     // The entries fit to reach a path or a command line: the name made a safe file name
@@ -61,6 +63,8 @@ private:
     [[nodiscard]] bool moved(utility::FileFetch& fetch);
     // Runs the task on the main thread with the window; false when the window is gone.
     bool post(std::function<void(QMDownloaderMainFrame&)> task);
+    // The same with lock_ already held.
+    bool postLocked(std::function<void(QMDownloaderMainFrame&)> task);
     bool attached();
     // Runs work on this thread while the window cannot go; false when it is gone.
     bool whileAttached(const std::function<void()>& work);
@@ -72,4 +76,5 @@ private:
     const std::vector<GameApkInfo> games_;
     utility::CHttpClient client_;
     std::atomic<bool> detached_{false};  // ends libcurl's transfer
+    ULONGLONG lastProgressReport_ = 0;  // tick count (ms), under lock_
 };

@@ -11,7 +11,6 @@
 #include <string>
 
 #include "core/GameApkInfo.h"
-#include "net/CHttpClient.h"
 #include "platform/TaskTimer.h"
 #include "platform/WorkerThread.h"
 #include "ui/WindowImplBase.h"
@@ -40,7 +39,7 @@ constexpr UINT WM_DOWNLOAD_END = 91114;
 constexpr LPARAM PICTURE_MARKER = 66;
 constexpr UINT_PTR APK_INSTALL_TIMER = 800;
 
-class QMDownloaderMainFrame : public ui::WindowImplBase, public utility::IHttpDownloadSink {
+class QMDownloaderMainFrame : public ui::WindowImplBase {
 public:
     QMDownloaderMainFrame();
     ~QMDownloaderMainFrame() override;
@@ -68,7 +67,7 @@ public:
     void show32BitNotice();
     void on32BitNoticeClosed();
 
-    // ---- folder choice (PathChoice.cpp) ----
+    // ---- folder choice (MainFramePathChoice.cpp) ----
     // A folder typed (fromEdit) or picked: stored completed, then the disk advice.
     void changePathClac(bool fromEdit, const std::wstring& folder);
     // Stores the folder completed and tidied and shows it on the install page.
@@ -77,11 +76,8 @@ public:
     void onBrowseClicked();
     void browseInstallFolder();
 
-    // ---- game step (GameStep.cpp, GameStepProgress.cpp) ----
+    // ---- game step (MainFrameGameStep.cpp; its worker is GameStep) ----
     void startGameStep(const GameApkInfo& first);
-    // The game worker's download progress (on its thread): at most one report a second,
-    // and the last one always.
-    bool onDownloadProgress(const char* data, int length, std::int64_t received, std::int64_t total) override;
     // Main-thread tasks the game worker posts.
     void nextGamePackage(int count);
     void showApkDownloadProgress(std::int64_t received, std::int64_t total);
@@ -151,11 +147,10 @@ private:
     bool installClicked_ = false;
     bool done_ = false;
     bool failed_ = false;
-    // The game step's worker and what it shares with the window (GameStep.cpp).
+    // The game step's worker and what it shares with the window (GameStep).
     utility::WorkerThread gameWorker_;
     std::shared_ptr<GameStep> gameStep_;
     const void* dispatcherKey_ = this;
-    ULONGLONG lastSinkReport_ = 0;  // game worker's thread only
     int currentGameIndex_ = 0;
     int gameCount_ = 0;
     UINT_PTR gameTimerId_ = 0;

@@ -296,7 +296,7 @@ class Road:
                 os.remove(path)
         self.prefix.set_install_dir(winpath(self.install_dir))
         self.exe = os.path.join(self.work, LAUNCH_NAME)
-        shutil.copy(os.path.join(self.build, "core", "downloader.exe"), self.exe)
+        shutil.copy(os.path.join(self.build, "app", "downloader.exe"), self.exe)
         if self.args.language != "zh_CN":
             write_language_override(self.args.language, os.path.join(self.work, "multi_language.tsv"))
         self.log_offset = self.prefix.log_size()

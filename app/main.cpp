@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "core/QMDownloaderImpl.h"
+#include "app/QMDownloaderImpl.h"
 #include "core/QMDownloaderModel.h"
 #include "net/ZKReporter.h"
 #include "platform/Log.h"

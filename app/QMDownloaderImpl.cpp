@@ -1,4 +1,4 @@
-#include "core/QMDownloaderImpl.h"
+#include "app/QMDownloaderImpl.h"
 
 #include "core/ProductConfig.h"
 #include "core/QMDownloaderModel.h"

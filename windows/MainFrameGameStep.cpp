@@ -1,26 +1,46 @@
-// Page 3 while the game step runs: the download figures of each package, the creeping
-// installation bar, and the start of the emulator that ends the run.
+// Page 3 while the game step runs: the start of the step's worker, the download figures
+// of each package, the creeping installation bar, and the start of the emulator that ends
+// the run.
+#include <memory>
+
 #include "core/QMDownloaderModel.h"
-#include "platform/MainThreadDispatcher.h"
+#include "platform/Log.h"
+#include "platform/Runable.h"
 #include "windows/ApkProgressTexts.h"
+#include "windows/GameStep.h"
 #include "windows/MainFrameTexts.h"
 #include "windows/QMDownloaderMainFrame.h"
 
 namespace {
-constexpr ULONGLONG kSinkReportMs = 1000;
 constexpr UINT kApkInstallTickMs = 500;
 constexpr int kCurlBarLeast = 3;
 }  // namespace
 
-// Called only through the game step, which holds the window alive meanwhile.
-bool QMDownloaderMainFrame::onDownloadProgress(const char*, int, std::int64_t received, std::int64_t total) {
-    const ULONGLONG now = GetTickCount64();
-    if (now - lastSinkReport_ < kSinkReportMs && received < total) return true;
-    lastSinkReport_ = now;
-    utility::postToMainThread(dispatcherKey_, makeFunctionRunable([this, received, total] {
-                                  showApkDownloadProgress(received, total);
-                              }));
-    return true;
+void QMDownloaderMainFrame::startGameStep(const GameApkInfo& first) {
+    selectPage(PageGame, true);
+    setText(L"apkinstallprogresslabel", mainframe::uiText(L"progress_downloading_label") + L" " + first.name);
+    currentGameName_ = first.name;
+    if (gameStep_ != nullptr) {
+        common::writeLog("QMDownloaderMainFrame::startGameStep", __LINE__, L"game step already started");
+        return;
+    }
+    currentGameIndex_ = 0;
+    gameCount_ = 0;
+    QMDownloaderModel* model = QMDownloaderModel::instance();
+    gameStep_ = std::make_shared<GameStep>(this, dispatcherKey_, model->getInstallDir(), model->gamePackages_);
+    // The task holds the step too: a window that closes meanwhile leaves it to the worker.
+    std::shared_ptr<GameStep> step = gameStep_;
+    Runable* task = makeFunctionRunable([step] { step->_threadDownloadApk(); });
+    if (!gameWorker_.start(task)) {
+        task->release();
+        common::writeLog("QMDownloaderMainFrame::startGameStep", __LINE__, L"game worker not started");
+        // Nothing would ever leave page 3: the run shows its failure instead.
+        gameStep_->detach();
+        gameStep_ = nullptr;
+        selectPage(PageInstallFailed, false);
+        failed_ = true;
+        done_ = true;
+    }
 }
 
 void QMDownloaderMainFrame::nextGamePackage(int count) {
