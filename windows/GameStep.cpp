@@ -174,7 +174,7 @@ void GameStep::detach() {
 bool GameStep::onDownloadProgress(const char*, int, std::int64_t received, std::int64_t total) {
     std::lock_guard<std::mutex> hold(lock_);
     if (frame_ == nullptr) return false;
-    const ULONGLONG now = GetTickCount64();
+    const DWORD now = GetTickCount();  // wraps harmlessly: only differences are taken
     if (now - lastProgressReport_ < kProgressReportMs && received < total) return true;
     lastProgressReport_ = now;
     // A report the dispatcher cannot take is only a figure missed: the transfer goes on.

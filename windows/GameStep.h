@@ -76,5 +76,5 @@ private:
     const std::vector<GameApkInfo> games_;
     utility::CHttpClient client_;
     std::atomic<bool> detached_{false};  // ends libcurl's transfer
-    ULONGLONG lastProgressReport_ = 0;  // tick count (ms), under lock_
+    DWORD lastProgressReport_ = 0;  // tick count (ms), under lock_
 };
