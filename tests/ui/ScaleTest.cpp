@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "support/BmpBytes.h"
 #include "support/FileBytes.h"
 #include "support/TempDir.h"
 #include "WindowTestSupport.h"
@@ -21,30 +22,8 @@ namespace {
 // A 24-bit BMP of width x height in one colour (0xRRGGBB), or in two when split > 0:
 // columns before split take first, the rest second.
 std::string bmp(int width, int height, DWORD first, DWORD second = 0, int split = 0) {
-    const int rowBytes = (width * 3 + 3) & ~3;
-    std::string bytes(54 + static_cast<size_t>(rowBytes) * height, '\0');
-    auto put32 = [&bytes](size_t at, DWORD v) {
-        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    put32(2, static_cast<DWORD>(bytes.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<DWORD>(width));
-    put32(22, static_cast<DWORD>(height));
-    bytes[26] = 1;
-    bytes[28] = 24;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const DWORD c = (split > 0 && x >= split) ? second : first;
-            const size_t at = 54 + static_cast<size_t>(y) * rowBytes + static_cast<size_t>(x) * 3;
-            bytes[at] = static_cast<char>(c & 0xFF);
-            bytes[at + 1] = static_cast<char>((c >> 8) & 0xFF);
-            bytes[at + 2] = static_cast<char>((c >> 16) & 0xFF);
-        }
-    }
-    return bytes;
+    return testing_support::bmpBytes(width, height, 24,
+                                     [&](int x, int) { return (split > 0 && x >= split) ? second : first; });
 }
 
 // Blue, green, red of one pixel of an image's premultiplied bits.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "support/BmpBytes.h"
 #include "support/FileBytes.h"
 #include "support/TempDir.h"
 #include "WindowTestSupport.h"
@@ -42,27 +43,10 @@ DWORD at(const std::vector<DWORD>& pixels, int width, int x, int y) {
 // A 32-bit bottom-up BMP whose alpha is 255 in the left third, 128 in the middle
 // third and 0 in the right third; the colour is white throughout.
 std::string thirdsMaskBmp(int width, int height) {
-    const int rowBytes = width * 4;
-    std::string bytes(54 + static_cast<size_t>(rowBytes) * height, '\0');
-    auto put32 = [&bytes](size_t at, DWORD v) {
-        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    put32(2, static_cast<DWORD>(bytes.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<DWORD>(width));
-    put32(22, static_cast<DWORD>(height));
-    bytes[26] = 1;
-    bytes[28] = 32;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const BYTE alpha = x < width / 3 ? 255 : (x < 2 * width / 3 ? 128 : 0);
-            put32(54 + static_cast<size_t>(y) * rowBytes + x * 4, (DWORD{alpha} << 24) | 0xFFFFFF);
-        }
-    }
-    return bytes;
+    return testing_support::bmpBytes(width, height, 32, [width](int x, int) {
+        const DWORD alpha = x < width / 3 ? 255 : (x < 2 * width / 3 ? 128 : 0);
+        return (alpha << 24) | 0xFFFFFF;
+    });
 }
 
 }  // namespace
