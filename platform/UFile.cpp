@@ -4,6 +4,7 @@
 #include <shlwapi.h>
 
 #include <iterator>
+#include <memory>
 #include <vector>
 
 #include "platform/File.h"
@@ -60,14 +61,14 @@ std::vector<std::wstring> listFiles(const std::wstring& folder, const std::wstri
     if (!query.empty() && query.back() != L'\\' && query.back() != L'/') query += L'\\';
     query += pattern;
     WIN32_FIND_DATAW found = {};
-    HANDLE search = FindFirstFileW(query.c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
+    HANDLE first = FindFirstFileW(query.c_str(), &found);
+    if (first == INVALID_HANDLE_VALUE) return names;
+    const std::unique_ptr<void, BOOL(WINAPI*)(HANDLE)> search(first, &FindClose);
     do {
         if (!(found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
             names.emplace_back(found.cFileName);
         }
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
+    } while (FindNextFileW(search.get(), &found));
     return names;
 }
 
