@@ -2,8 +2,11 @@
 // disk advice through folders typed into "pathedit" and picked with "browsebtn", the
 // advice boxes' buttons, the cover warning and the shell's folder dialog driven by keys.
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
 
 #include <cwchar>
+#include <functional>
 #include <cwctype>
 #include <map>
 #include <string>
@@ -423,10 +426,61 @@ BOOL CALLBACK matchChild(HWND hWnd, LPARAM data) {
     return TRUE;
 }
 
+// The text of the tree's selected item; the dialog runs on the window's thread of this
+// process, so a sent message with a local buffer is answered from its modal loop.
+std::wstring selectedText(HWND tree) {
+    HTREEITEM item = TreeView_GetSelection(tree);
+    if (item == nullptr) return {};
+    wchar_t text[MAX_PATH] = {};
+    TVITEMW query{};
+    query.mask = TVIF_TEXT;
+    query.hItem = item;
+    query.pszText = text;
+    query.cchTextMax = MAX_PATH;
+    if (!SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&query))) return {};
+    return text;
+}
+
+HTREEITEM selectedItem(HWND tree) {
+    return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+}
+
+bool waitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 30; ++i) {
+        if (done()) return true;
+        Sleep(100);
+    }
+    return done();
+}
+
+// Opens the selected folder and types name until the selection lands on that child. A
+// busy machine can type before the children are listed or let the tree's type-ahead
+// lapse between keys, so every step waits for its effect, and a failed try goes back to
+// the parent (Left) and types again once the type-ahead has lapsed.
+bool selectChild(HWND tree, const std::wstring& name) {
+    HTREEITEM parent = selectedItem(tree);
+    if (parent == nullptr) return false;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        auto expanded = [&] {
+            return (SendMessageW(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(parent), TVIS_EXPANDED) &
+                    TVIS_EXPANDED) != 0;
+        };
+        if (!expanded()) PostMessageW(tree, WM_KEYDOWN, VK_RIGHT, 1);
+        if (!waitFor(expanded)) continue;
+        for (wchar_t c : name) PostMessageW(tree, WM_CHAR, c, 1);
+        if (waitFor([&] { return _wcsicmp(selectedText(tree).c_str(), name.c_str()) == 0; })) return true;
+        Sleep(1500);
+        if (selectedItem(tree) != parent) PostMessageW(tree, WM_KEYDOWN, VK_LEFT, 1);
+        waitFor([&] { return selectedItem(tree) == parent; });
+    }
+    return false;
+}
+
 // From a second thread while the shell's dialog runs its modal loop on the window's
 // thread: finds the dialog over owner and walks its folder tree by keys from the drive
 // it opened at, as a user would: Right opens a folder, the typed name selects a child,
-// Enter takes the selection. Escape when folder is empty. False when no dialog came.
+// Enter takes the selection. Escape when folder is empty. False when no dialog came or
+// a folder on the way could not be selected.
 bool answerFolderDialog(HWND owner, const std::wstring& folder) {
     WindowSearch dialog{owner, L"#32770", nullptr};
     for (int i = 0; i < 600 && dialog.found == nullptr; ++i) {
@@ -446,10 +500,10 @@ bool answerFolderDialog(HWND owner, const std::wstring& folder) {
     while (from < folder.size()) {
         std::size_t end = folder.find(L'\\', from);
         if (end == std::wstring::npos) end = folder.size();
-        PostMessageW(tree.found, WM_KEYDOWN, VK_RIGHT, 1);
-        Sleep(400);
-        for (std::size_t i = from; i < end; ++i) PostMessageW(tree.found, WM_CHAR, folder[i], 1);
-        Sleep(400);
+        if (!selectChild(tree.found, folder.substr(from, end - from))) {
+            PostMessageW(dialog.found, WM_KEYDOWN, VK_ESCAPE, 1);
+            return false;
+        }
         from = end + 1;
     }
     PostMessageW(tree.found, WM_KEYDOWN, VK_RETURN, 1);
