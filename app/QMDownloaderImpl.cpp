@@ -20,6 +20,11 @@ constexpr DWORD kStyleBeforeVista = kStyle | WS_SYSMENU | WS_THICKFRAME;
 
 bool QMDownloaderImpl::entrance() {
     QMDownloaderModel* model = QMDownloaderModel::instance();
+    if (model == nullptr) {
+        common::writeLog("QMDownloaderImpl::entrance", __LINE__, L"no model, the run ends");
+        exitCode_ = kNoWindow;
+        return false;
+    }
     if (model->popupExistPwnd()) {
         common::writeLog("QMDownloaderImpl::entrance", __LINE__, L"It's exist");
         return false;
@@ -38,7 +43,8 @@ bool QMDownloaderImpl::entrance() {
         common::writeLog("QMDownloaderImpl::entrance", __LINE__, L"ipc window not created %d",
                          static_cast<int>(GetLastError()));
     }
-    model->sendAnalyticsEvent(L"download_run", model->getOpenId());
+    // Looked up again: the window's checks may have ended the run (and the model) already.
+    if (QMDownloaderModel* live = QMDownloaderModel::instance()) live->sendAnalyticsEvent(L"download_run", live->getOpenId());
     return true;
 }
 
@@ -75,8 +81,9 @@ void QMDownloaderImpl::checkSystem() {
                         L"此软件版本与正在运行的windows版本不兼容\r\n请更新为windows 7以上版本后重新安装");
     }
     if (utility::usystem::is64BitSystem()) return;
-    QMDownloaderModel* model = QMDownloaderModel::instance();
-    model->sendAnalyticsEvent(L"download_32system", model->getOpenId());
+    if (QMDownloaderModel* model = QMDownloaderModel::instance()) {
+        model->sendAnalyticsEvent(L"download_32system", model->getOpenId());
+    }
     common::writeLog("QMDownloaderImpl::showMainFrame", __LINE__, L"32 system!!!");
     const int variant = ProductConfig::instance().variant();
     if (variant != 5 && variant != 3) return;

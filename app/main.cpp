@@ -84,9 +84,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
     common::openLog(prepareLogPath());
     common::writeLog("wWinMain", __LINE__, L"\r\n\r\n start run");
 
-    QMDownloaderModel* model = QMDownloaderModel::instance();
-    model->init(commandLine);
-    model->moduleInstance_ = instance;
+    QMDownloaderModel::create()->init(commandLine);
     common::writeLog("wWinMain", __LINE__,
                      L"downloader start. version is : %s *******************************************************",
                      kVersion);
@@ -102,7 +100,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
 
     // Shutdown: the reporter sends what is queued, then the model's timers, mutex,
     // workers and transfers end, then the model goes. A run ended by closing the main
-    // window has already stopped its model: this meets a fresh, idle one.
+    // window has already stopped its model: this finds none.
     ZKReporter::instance().stop();
     QMDownloaderModel::uninit();
     common::flushLog();

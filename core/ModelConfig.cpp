@@ -89,7 +89,7 @@ void QMDownloaderModel::_threadGetPlayerUrl() {
     {
         // Published whole: an install started meanwhile sees either nothing or a url with
         // its version. Once the download's wait has settled the source, it stays.
-        std::lock_guard<std::mutex> lock(sourceLock_);
+        std::lock_guard<std::mutex> lock(stateLock_);
         if (configWorker_.isStopRequested()) {
             common::writeLog("QMDownloaderModel::_threadGetPlayerUrl", __LINE__, L"installer source already settled");
         } else {
@@ -106,7 +106,7 @@ void QMDownloaderModel::_threadGetPlayerUrl() {
 }
 
 void QMDownloaderModel::applyVariantProperties(const std::string& document) {
-    std::lock_guard<std::mutex> lock(sourceLock_);
+    std::lock_guard<std::mutex> lock(stateLock_);
     applyVariantPropertiesLocked(document);
 }
 
@@ -137,7 +137,7 @@ void QMDownloaderModel::applyVariantPropertiesLocked(const std::string& document
 
 void QMDownloaderModel::rederiveForCompatibleVariant() {
     // A download or installation under way keeps the source and folder it started with.
-    if (downloadState_ != 0) {
+    if (downloadState_ != kIdle) {
         common::writeLog("QMDownloaderModel::rederiveForCompatibleVariant", __LINE__,
                          L"kept, the download has started");
         return;
@@ -145,12 +145,12 @@ void QMDownloaderModel::rederiveForCompatibleVariant() {
     {
         // Only the main thread writes the folder, and no worker reads it before the
         // download starts; the lock keeps its readers on other threads whole.
-        std::lock_guard<std::mutex> lock(sourceLock_);
+        std::lock_guard<std::mutex> lock(stateLock_);
         installDir_.clear();
     }
     readInstalledVersion();
     _calcInstallPath();
-    std::lock_guard<std::mutex> lock(sourceLock_);
+    std::lock_guard<std::mutex> lock(stateLock_);
     versionShow_ = dud5VersionShow_;
     version_ = dud5Version_;
     url_ = dud5Url_;
@@ -173,6 +173,8 @@ void QMDownloaderModel::_getPackageByOpenID(std::vector<GameApkInfo>& packages) 
         common::writeLog("QMDownloaderModel::_getPackageByOpenID", __LINE__, L"get config sucess %s",
                          codec::fromUtf8(answer).c_str());
         if (!answer.empty()) {
+            // The game's settings land together: the install and game workers read them.
+            std::lock_guard<std::mutex> lock(stateLock_);
             if (region == L"cn" || region == L"zk") {
                 _initAppInfoForCN(answer, packages);
             } else {

@@ -82,7 +82,7 @@ void QMDownloaderModel::postToMainThread(std::function<void()> task) {
 }
 
 void QMDownloaderModel::startDownloadPlayerEx() {
-    downloadState_ = 1;
+    downloadState_ = kDownloading;
     if (hasInstallerUrl()) {
         ZKReporter::instance().report(L"start_download");
         realDownloadPlayer();
@@ -101,7 +101,7 @@ void QMDownloaderModel::onDownloadRetryTimer() {
         // The configuration worker may still be blocked in a request: it is told that the
         // source is settled (and ends on its own) rather than terminated, which could leave
         // this lock or a library lock held forever.
-        std::lock_guard<std::mutex> lock(sourceLock_);
+        std::lock_guard<std::mutex> lock(stateLock_);
         configWorker_.requestStop();
         if (url_.empty()) {
             url_ = ProductConfig::instance().defaultInstallerUrl();
@@ -181,7 +181,7 @@ bool QMDownloaderModel::verifyDownloadedInstaller(const std::wstring& path) {
 QMDownloaderModel::DownloadJob QMDownloaderModel::takeDownloadJob() const {
     DownloadJob job;
     {
-        std::lock_guard<std::mutex> lock(sourceLock_);
+        std::lock_guard<std::mutex> lock(stateLock_);
         job.installDir = installDir_;
         job.url = url_;
         job.spareUrl = spareUrl_.empty() ? url_ : spareUrl_;

@@ -88,14 +88,23 @@ void QMDownloaderModel::fetchGamePictures() {
             if (!client.pause(kPictureRetryPauseMs)) return;
         }
     };
+    std::wstring landscape, portrait, icon, name;
+    {
+        std::lock_guard<std::mutex> lock(stateLock_);
+        landscape = landscapeLoadingUrl_;
+        portrait = portraitLoadingUrl_;
+        icon = shortcutIconUrl_;
+        name = shortcutName_;
+    }
     const std::wstring folder = dataFolder();
-    if (!landscapeLoadingUrl_.empty()) fetch(landscapeLoadingUrl_, folder + L"launch_1920.jpg", false);
-    if (!portraitLoadingUrl_.empty()) fetch(portraitLoadingUrl_, folder + L"launch_1080.jpg", false);
-    if (!shortcutIconUrl_.empty()) fetch(shortcutIconUrl_, folder + shortcutName_ + L".ico", true);
+    if (!landscape.empty()) fetch(landscape, folder + L"launch_1920.jpg", false);
+    if (!portrait.empty()) fetch(portrait, folder + L"launch_1080.jpg", false);
+    if (!icon.empty()) fetch(icon, folder + name + L".ico", true);
 }
 
 void QMDownloaderModel::writeGameSettings() {
     const std::wstring ini = dataFolder() + L"data.ini";
+    std::lock_guard<std::mutex> lock(stateLock_);
     if (!adSupport_) writeWide(ini, L"adshow", L"0");
     if (cleanModel_) writeWide(ini, L"cleanmodel", L"1");
     if (!adSupport_ || cleanModel_) {
@@ -155,13 +164,18 @@ void QMDownloaderModel::reportBaiduActivity(int conversionType) {
 }
 
 void QMDownloaderModel::createApkShortCut() {
-    const std::wstring icon = dataFolder() + shortcutName_ + L".ico";
-    if (shortcutName_.empty() || !utility::ufile::isExist(icon)) return;
+    std::wstring name, app;
+    {
+        std::lock_guard<std::mutex> lock(stateLock_);
+        name = shortcutName_;
+        app = appToRun_;
+    }
+    const std::wstring icon = dataFolder() + name + L".ico";
+    if (name.empty() || !utility::ufile::isExist(icon)) return;
     common::writeLog("createApkShortCut", __LINE__, L"start create shortcut");
-    if (!helper::disk::createShortcut(shortcutName_, icon, installDir_, installDir_ + L"\\qmplayer.exe",
-                                      L"package=" + appToRun_)) {
+    if (!helper::disk::createShortcut(name, icon, installDir_, installDir_ + L"\\qmplayer.exe", L"package=" + app)) {
         common::writeLog("createApkShortCut", __LINE__, L"shortcut not created");
         return;  // the emulator must not believe in a shortcut that is not there
     }
-    writeNarrow(dataFolder() + L"data.ini", "shortcut", shortcutName_);
+    writeNarrow(dataFolder() + L"data.ini", "shortcut", name);
 }

@@ -63,7 +63,7 @@ void QMDownloaderModel::startInstallPlayer() {
         common::writeLog("QMDownloaderModel::startInstallPlayer", __LINE__, L"installation already running");
         return;
     }
-    downloadState_ = 2;
+    downloadState_ = kInstalling;
     if (installWorker_.hasThread()) installWorker_.stop(0);
     Runable* task = makeMemberFuncRunable(this, &QMDownloaderModel::_threadInstallPlayer);
     if (!installWorker_.start(task)) {
@@ -143,7 +143,7 @@ void QMDownloaderModel::_threadInstallPlayer() {
     utility::ufile::AdminFolder runFolder;
     DWORD openError = 0;
     const std::wstring path = copyToRunFolder(
-        source, seams().runFolderParent.empty() ? utility::ufile::AdminFolder::defaultParent() : seams().runFolderParent,
+        source, seams_.runFolderParent.empty() ? utility::ufile::AdminFolder::defaultParent() : seams_.runFolderParent,
         runFolder, openError);
     utility::ufile::File installer;
     const bool present = !path.empty() && installer.openRead(path);
@@ -174,7 +174,7 @@ void QMDownloaderModel::_threadInstallPlayer() {
     writeGameSettings();
     reportBaiduActivity(4);
     postToMainThread([this, ok] {
-        downloadState_ = 3;
+        downloadState_ = kFinished;
         if (installFinishedCallback) installFinishedCallback(ok);
     });
 }
@@ -191,7 +191,7 @@ bool QMDownloaderModel::install_player(const std::wstring& path, const std::wstr
     common::writeLog("install_player", __LINE__, L"install player wait");
     // The shutdown ends the wait (not the installer, which finishes on its own).
     const HANDLE waits[] = {process.get(), stopEvent_.get()};
-    DWORD waited = WaitForMultipleObjects(stopEvent_ ? 2 : 1, waits, FALSE, seams().installWaitMs);
+    DWORD waited = WaitForMultipleObjects(stopEvent_ ? 2 : 1, waits, FALSE, seams_.installWaitMs);
     if (waited == WAIT_OBJECT_0 + 1) {
         common::writeLog("install_player", __LINE__, L"install player wait ended by shutdown");
         waited = WAIT_TIMEOUT;

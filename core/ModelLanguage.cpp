@@ -5,7 +5,7 @@
 #include "platform/Log.h"
 #include "platform/XmlDocument.h"
 
-bool loadLanguage(const std::wstring& bundle) {
+bool QMDownloaderModel::loadLanguage(const std::wstring& bundle) {
     common::writeLog("loadLanguage", __LINE__, L"load language length %d", static_cast<int>(bundle.size()));
     XmlDocument document;
     if (!document.loadFromString(bundle)) {
@@ -18,23 +18,24 @@ bool loadLanguage(const std::wstring& bundle) {
         common::writeLog("loadLanguage", __LINE__, L"load language error. root is null");
         return false;
     }
-    std::map<std::wstring, std::wstring>& table = QMDownloaderModel::instance()->languageStrings_;
+    std::lock_guard<std::mutex> lock(stateLock_);
     for (int i = 0; i < root->childCount(); ++i) {
         const XmlElement* element = root->child(i);
         if (element == nullptr || element->tagName() != L"String") continue;
         const std::wstring id = element->attribute(L"id");
         const std::wstring& text = element->text();
-        if (!id.empty() && !text.empty()) table[id] = text;
+        if (!id.empty() && !text.empty()) languageStrings_[id] = text;
     }
     return true;
 }
 
 std::wstring QMDownloaderModel::getLanguageString(const std::wstring& id) const {
+    std::lock_guard<std::mutex> lock(stateLock_);
     const auto it = languageStrings_.find(id);
     return it == languageStrings_.end() ? id : it->second;
 }
 
-bool loadLanguageBundle(const std::function<const std::string*(const std::wstring& name)>& findFile) {
+bool QMDownloaderModel::loadLanguageBundle(const std::function<const std::string*(const std::wstring& name)>& findFile) {
     constexpr int kAttempts = 3;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const std::wstring name = ProductConfig::languageFile(ProductConfig::instance().region());

@@ -102,8 +102,8 @@ int QMDownloaderModel::runUnelevated(const std::wstring& program, const std::wst
     return 0;
 }
 
-void runPlayer(const std::wstring& arguments) {
-    const std::wstring program = QMDownloaderModel::instance()->getInstallDir() + L"\\qmplayer.exe";
+void QMDownloaderModel::runPlayer(const std::wstring& arguments) const {
+    const std::wstring program = getInstallDir() + L"\\qmplayer.exe";
     if (versionBelowWindows8()) {
         shellStart(program, arguments);
     } else {
@@ -118,9 +118,10 @@ void runPlayer(const std::wstring& arguments) {
 }
 
 void QMDownloaderModel::startPlayer() {
-    if (gamePackage_.empty()) {
+    const std::wstring package = gamePackage();
+    if (package.empty()) {
         runPlayer(std::wstring());
     } else {
-        runPlayer(L"downloadpackage=" + gamePackage_ + L"|package=" + gamePackage_);
+        runPlayer(L"downloadpackage=" + package + L"|package=" + package);
     }
 }

@@ -25,21 +25,19 @@ bool QMDownloaderModel::popupExistPwnd() {
     return true;
 }
 
-void QMDownloaderModel::uninit() {
-    QMDownloaderModel* model = instance();
-    model->retryTimer_.stop();
-    model->instanceMutex_.reset();
+bool QMDownloaderModel::shutDown() {
+    retryTimer_.stop();
+    instanceMutex_.reset();
     // Everything blocking is told to end first (transfers, pauses, the installer's wait),
     // so that the workers return on their own; no thread is ever cut off.
-    model->stopping_ = true;
-    if (model->stopEvent_) SetEvent(model->stopEvent_.get());
-    utility::WorkerThread* const workers[] = {&model->configWorker_, &model->installWorker_, &model->downloadWorker_,
-                                              &model->reportWorker_};
+    stopping_ = true;
+    if (stopEvent_) SetEvent(stopEvent_.get());
+    utility::WorkerThread* const workers[] = {&configWorker_, &installWorker_, &downloadWorker_, &reportWorker_};
     for (utility::WorkerThread* worker : workers) worker->requestStop();
-    model->configClient_.cancel();
-    model->downloadClient1_.cancel();
-    model->downloadClient2_.cancel();
-    model->pictureClient_.cancel();
+    configClient_.cancel();
+    downloadClient1_.cancel();
+    downloadClient2_.cancel();
+    pictureClient_.cancel();
     // One second for all of them together, not one each.
     const DWORD started = GetTickCount();
     bool allEnded = true;
@@ -47,18 +45,15 @@ void QMDownloaderModel::uninit() {
         const DWORD spent = GetTickCount() - started;
         allEnded = worker->stop(spent < kWorkerStopMs ? kWorkerStopMs - spent : 0) && allEnded;
     }
-    model->analyticsDisabled_ = true;
+    analyticsDisabled_ = true;
     if (utility::MainThreadDispatcher* dispatcher = utility::MainThreadDispatcher::instance()) {
-        dispatcher->cancel(model->dispatcherOwner_);
+        dispatcher->cancel(dispatcherOwner_);
     }
-    if (allEnded) {
-        destroyInstance();
-        return;
-    }
+    if (allEnded) return true;
     // A worker still inside a call that would not end: the model it uses stays alive for
-    // it (the process is ending), and a later instance() makes a fresh one.
+    // it (the process is ending).
     common::writeLog("QMDownloaderModel::uninit", __LINE__, L"a worker is still running, its model is left to it");
-    abandonInstance();
+    return false;
 }
 
 std::wstring QMDownloaderModel::appDataDir() const {

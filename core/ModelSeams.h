@@ -26,6 +26,4 @@ struct ModelSeams {
     DWORD installWaitMs = 180000;
     // Sees every analytics event (name, label) the hook takes; empty: nobody looks.
     std::function<void(const std::wstring& event, const std::wstring& label)> analyticsSeen;
-    // What the folder dialog hands back (empty text: cancelled); empty: the shell's dialog.
-    std::function<std::wstring()> pickFolder;
 };

@@ -37,10 +37,8 @@ bool QMDownloaderModel::checkInstallerSignature(utility::ufile::File& file, cons
     return true;
 }
 
-bool isInstallPackageIsRight() {
-    QMDownloaderModel* model = QMDownloaderModel::instance();
-    const std::wstring path =
-        ProductConfig::instance().installerPath(model->getInstallDir(), model->getVersion()) + L".curl";
+bool QMDownloaderModel::isInstallPackageIsRight() const {
+    const std::wstring path = ProductConfig::instance().installerPath(getInstallDir(), getVersion()) + L".curl";
     if (!utility::ufile::isExist(path)) {
         common::writeLog("isInstallPackageIsRight", __LINE__, L"not exist");
         return false;

@@ -11,17 +11,20 @@ namespace {
 QMDownloaderModel* g_model = nullptr;
 }
 
-QMDownloaderModel* QMDownloaderModel::instance() {
+QMDownloaderModel* QMDownloaderModel::create() {
     if (g_model == nullptr) g_model = new QMDownloaderModel();
     return g_model;
 }
 
-void QMDownloaderModel::destroyInstance() {
-    delete g_model;
-    g_model = nullptr;
-}
+QMDownloaderModel* QMDownloaderModel::instance() { return g_model; }
 
-void QMDownloaderModel::abandonInstance() { g_model = nullptr; }
+void QMDownloaderModel::uninit() {
+    QMDownloaderModel* model = g_model;
+    if (model == nullptr) return;
+    // Unreachable from here on: whatever runs late finds no model rather than a new one.
+    g_model = nullptr;
+    if (model->shutDown()) delete model;
+}
 
 void QMDownloaderModel::init(const wchar_t* commandLine) {
     wchar_t path[MAX_PATH] = {};
@@ -63,7 +66,10 @@ void QMDownloaderModel::parseLaunchName(const std::wstring& exePath) {
                          package.c_str());
         package.clear();
     }
-    if (!package.empty()) gamePackage_ = package;
+    if (!package.empty()) {
+        std::lock_guard<std::mutex> lock(stateLock_);
+        gamePackage_ = package;
+    }
     clickId_ = name.clickId;
     if (!clickId_.empty() && !safe::isLaunchId(clickId_)) {
         common::writeLog("QMDownloaderModel::init", __LINE__, L"click id refused: %s", clickId_.c_str());
@@ -109,28 +115,29 @@ void QMDownloaderModel::parseCommandLine(const wchar_t* commandLine) {
         info.downloadUrl = apkUrl;
         info.package = package;
         info.name = name;
+        std::lock_guard<std::mutex> lock(stateLock_);
         gamePackages_.push_back(info);
     }
 }
 
 void QMDownloaderModel::setBackgroundReadyCallback(std::function<void(const std::wstring& path)> callback) {
-    std::lock_guard<std::mutex> lock(backgroundCallbackLock_);
+    std::lock_guard<std::mutex> lock(stateLock_);
     backgroundReadyCallback_ = std::move(callback);
 }
 
 void QMDownloaderModel::notifyBackgroundReady(const std::wstring& path) {
-    std::lock_guard<std::mutex> lock(backgroundCallbackLock_);
+    std::lock_guard<std::mutex> lock(stateLock_);
     if (backgroundReadyCallback_) backgroundReadyCallback_(path);
 }
 
 void QMDownloaderModel::setInstallDir(const std::wstring& folder) {
-    if (downloadState_ != 0) {
+    if (downloadState_ != kIdle) {
         common::writeLog("QMDownloaderModel::setInstallDir", __LINE__, L"install folder kept, the download has started: %s",
                          folder.c_str());
         return;
     }
     {
-        std::lock_guard<std::mutex> lock(sourceLock_);
+        std::lock_guard<std::mutex> lock(stateLock_);
         installDir_ = folder;
     }
     const std::wstring vms = folder + L"\\vms\\";

@@ -30,10 +30,11 @@ class FileFetch;
 
 class QMDownloaderModel final : public utility::IHttpDownloadSink {
 public:
-    static QMDownloaderModel* instance();  // created on first call
-    static void destroyInstance();         // shutdown; a later instance() makes a fresh one
-    // Shutdown while a worker still uses the model: it is left alive, not destroyed.
-    static void abandonInstance();
+    // The process has one model, made at start-up and ended by uninit. instance() never
+    // makes one: before create() and after uninit() it is null, so that nothing running
+    // late brings back a model without its threads, folder and settings. Callers check.
+    static QMDownloaderModel* create();  // the live model when there is one already
+    static QMDownloaderModel* instance();
 
     // Start-up: the executable's file name and the command line (may be null), then the
     // reporter and the configuration worker.
@@ -46,30 +47,56 @@ public:
 
     std::wstring getOpenId() const { return openid_; }
     std::wstring getInstallDir() const {
-        std::lock_guard<std::mutex> lock(sourceLock_);
+        std::lock_guard<std::mutex> lock(stateLock_);
         return installDir_;
     }
     std::wstring getVersion() const {
-        std::lock_guard<std::mutex> lock(sourceLock_);
+        std::lock_guard<std::mutex> lock(stateLock_);
         return version_;
     }
     std::wstring getVersionShow() const {
-        std::lock_guard<std::mutex> lock(sourceLock_);
+        std::lock_guard<std::mutex> lock(stateLock_);
         return versionShow_;
     }
     std::wstring getRegistryInstallDir() const { return startInstallDir_; }
     std::wstring getSpareUrl() const {
-        std::lock_guard<std::mutex> lock(sourceLock_);
+        std::lock_guard<std::mutex> lock(stateLock_);
         return spareUrl_.empty() ? url_ : spareUrl_;
     }
     // Whether the installer's url is known yet.
     bool hasInstallerUrl() const {
-        std::lock_guard<std::mutex> lock(sourceLock_);
+        std::lock_guard<std::mutex> lock(stateLock_);
         return !url_.empty();
     }
     // Refused (logged) once the download has started: the workers work in the folder
     // they were started with.
     void setInstallDir(const std::wstring& folder);
+    // Whether the install folder holds an earlier emulator's data ("vms"): installing
+    // there installs over it.
+    bool hasExistingData() const { return existingData_; }
+    // The folder on the drive that suits the emulator best, and whether that drive is a
+    // solid-state one: the disk advice points there.
+    struct InstallSuggestion {
+        std::wstring folder;
+        bool ssd = false;
+    };
+    InstallSuggestion suggestedInstall() const { return {suggestedInstallDir_, suggestedDriveIsSsd_}; }
+
+    // Main thread: how far the run has come; the folder and the variant change only
+    // while it is idle.
+    enum DownloadState : unsigned { kIdle = 0, kDownloading = 1, kInstalling = 2, kFinished = 3 };
+    DownloadState downloadState() const { return downloadState_; }
+
+    // The game packages to install after the emulator (the command line's, then the
+    // configuration's), and the game's own package; both filled by the configuration worker.
+    std::vector<GameApkInfo> gamePackages() const {
+        std::lock_guard<std::mutex> lock(stateLock_);
+        return gamePackages_;
+    }
+    std::wstring gamePackage() const {
+        std::lock_guard<std::mutex> lock(stateLock_);
+        return gamePackage_;
+    }
 
     // Analytics hook: category "ui", the event as action, the label. It has no transport.
     void sendAnalyticsEvent(const std::wstring& event, const std::wstring& label);
@@ -77,7 +104,9 @@ public:
     // ---- start-up and shutdown (ModelLifecycle.cpp) ----
     // True when another instance runs (it has been asked to show itself).
     [[nodiscard]] bool popupExistPwnd();
-    // Stops timers and workers, cancels transfers, drops queued tasks, destroys the model.
+    // Stops timers and workers, cancels transfers, drops queued tasks, destroys the model;
+    // without a model it does nothing. A worker that would not end keeps its model, which
+    // is no longer reachable.
     static void uninit();
 
     // ---- remote configuration (ModelConfig.cpp) ----
@@ -151,6 +180,8 @@ public:
     std::wstring downloadSpeedText(const std::wstring& language) const;
 
     // ---- verification (ModelVerify.cpp) ----
+    // The alternative ".curl" download next to the installer path is big enough to use.
+    [[nodiscard]] bool isInstallPackageIsRight() const;
     // Opens, checks and closes the file.
     [[nodiscard]] bool checkInstallerSignature(const std::wstring& path);
     // Checks the open file (File::openRead), which the caller keeps open until it ran it.
@@ -180,11 +211,18 @@ public:
 
     // ---- launch (ModelLaunch.cpp) ----
     void startPlayer();
+    // Starts the emulator from the install folder with the argument text (COM on the thread).
+    void runPlayer(const std::wstring& arguments) const;
     static int runUnelevated(const std::wstring& program, const std::wstring& arguments);
     [[nodiscard]] static utility::OwnedHandle getExplorerToken();
 
     // ---- language (ModelLanguage.cpp) ----
     std::wstring getLanguageString(const std::wstring& id) const;
+    // Adds the texts of a language bundle by id, replacing those already known.
+    [[nodiscard]] bool loadLanguage(const std::wstring& bundle);
+    // Reads the region's bundle through findFile (the skin archive's lookup by the name of
+    // ProductConfig::languageFile; null when absent) and loads it; up to 3 attempts.
+    bool loadLanguageBundle(const std::function<const std::string*(const std::wstring& name)>& findFile);
 
     // ---- the record ----
     std::function<void(int percent, int done, int total)> progressCallback;
@@ -192,10 +230,17 @@ public:
     std::function<void()> downloadFailedCallback;
     std::function<void(bool ok)> installFinishedCallback;
     std::function<void(bool)> fifthCallback;
-    // Called on the configuration worker; set, replaced and called under a lock of its
-    // own, so that a window going away never pulls it from under a running call.
+    // Called on the configuration worker, under the model's lock, so that a window going
+    // away never pulls it from under a running call: it only hands the path on.
     void setBackgroundReadyCallback(std::function<void(const std::wstring& path)> callback);
     void notifyBackgroundReady(const std::wstring& path);
+
+    // The drives the folder questions ask: the system's, or the ones a test recorded.
+    helper::disk::DriveProbe& drives() const;
+
+private:
+    // Tests look inside through it (tests/support/ModelPeer.h).
+    friend struct ModelPeer;
 
     std::wstring gamePackage_ = L"com.orbx.velm.gw";
     utility::WorkerThread configWorker_;
@@ -215,13 +260,13 @@ public:
     std::wstring installerSource_;  // main thread: the address the ready installer came from
     bool existingData_ = false;
     std::wstring openid_ = L"402764";
-    std::mutex backgroundCallbackLock_;
+    // The one lock of what workers and the main thread share: the installer's source
+    // (url, spare url, version and shown version, also the "dud5" set) and the install
+    // folder, published together so that the main thread never sees a url without its
+    // version; the game packages and the configuration's game settings; the language
+    // texts; the background callback. A worker takes its copy under it when it starts.
+    mutable std::mutex stateLock_;
     std::function<void(const std::wstring& path)> backgroundReadyCallback_;
-    // The installer's source: url, spare url, version and shown version (also the "dud5"
-    // set), and the install folder. The configuration worker publishes them together
-    // under this lock, so that the main thread never sees a url without its version; a
-    // worker takes its copy under it when it starts.
-    mutable std::mutex sourceLock_;
     std::wstring url_;
     std::wstring spareUrl_;
     std::wstring version_;
@@ -250,7 +295,7 @@ public:
     int rootSetting_ = -1;
     int generateIcon_ = 1;
     std::wstring backgroundUrl_;
-    unsigned downloadState_ = 0;  // 0 idle, 1 downloading, 2 installing, 3 finished
+    DownloadState downloadState_ = kIdle;
     // Set by the shutdown: workers start no further transfer (libcurl's cannot be cancelled).
     std::atomic<bool> stopping_{false};
     // Set with stopping_: ends the waits of the workers (pauses, the installer's run).
@@ -268,16 +313,10 @@ public:
     std::wstring dud5VersionShow_;
     std::wstring dud5Url_;
     std::wstring dud5SpareUrl_;
-    HINSTANCE moduleInstance_ = nullptr;
     // The result of the last install: the failure reason of the wait table, empty when fine.
     std::wstring lastInstallFailure_;
 
-    // Test-only: the places where tests replace the machine (see ModelSeams.h).
-    ModelSeams& seams() { return seams_; }
-    // The drives the folder questions ask: the system's, or the ones a test recorded.
-    helper::disk::DriveProbe& drives() const;
-
-private:
+    // What tests replace of the machine (ModelSeams.h); the program leaves the defaults.
     ModelSeams seams_;
 
     QMDownloaderModel() = default;
@@ -285,21 +324,10 @@ private:
     QMDownloaderModel(const QMDownloaderModel&) = delete;
     QMDownloaderModel& operator=(const QMDownloaderModel&) = delete;
 
+    // uninit's work: true when every worker ended and the model may go.
+    [[nodiscard]] bool shutDown();
     void applyVariantPropertiesLocked(const std::string& document);
     void parseLaunchName(const std::wstring& exePath);
     void parseCommandLine(const wchar_t* commandLine);
     std::wstring appDataDir() const;
 };
-
-// The alternative ".curl" download next to the installer path is big enough to use.
-[[nodiscard]] bool isInstallPackageIsRight();
-
-// Starts the emulator from the install folder with the argument text (COM on the thread).
-void runPlayer(const std::wstring& arguments);
-
-// Fills the model's string table from a language bundle's text.
-[[nodiscard]] bool loadLanguage(const std::wstring& bundle);
-
-// Reads the region's bundle through findFile (the skin archive's lookup by the name of
-// ProductConfig::languageFile; null when absent) and loads it; up to 3 attempts.
-bool loadLanguageBundle(const std::function<const std::string*(const std::wstring& name)>& findFile);

@@ -46,7 +46,8 @@ void DownloaderBox::onLeave(ui::TNotifyInfo&) {
     // The box may have been opened during the download and clicked once the installer
     // runs: leaving then would end the run under a running installation, which the close
     // button refuses too. The box goes and the owner comes back with the same notice.
-    if (QMDownloaderModel::instance()->downloadState_ == 2) {
+    const QMDownloaderModel* current = QMDownloaderModel::instance();
+    if (current != nullptr && current->downloadState() == QMDownloaderModel::kInstalling) {
         common::writeLog("DownloaderBox::onLeave", __LINE__, L"leave refused, the emulator is being installed");
         HWND owner = m_owner.owner();
         restoreOwner();
@@ -66,8 +67,9 @@ void DownloaderBox::onLeave(ui::TNotifyInfo&) {
         properties.AddMember("cancel_reason", rapidjson::StringRef(reason), allocator);
     });
     ZKReporter::instance().notify();
-    QMDownloaderModel* model = QMDownloaderModel::instance();
-    model->sendAnalyticsEvent(L"userCancel", model->getOpenId() + L"_" + std::to_wstring(m_downloadState));
+    if (QMDownloaderModel* model = QMDownloaderModel::instance()) {
+        model->sendAnalyticsEvent(L"userCancel", model->getOpenId() + L"_" + std::to_wstring(m_downloadState));
+    }
     Close(1);
     if (owner != nullptr) ::PostMessageW(owner, WM_CLOSE, 1, 0);
 }
@@ -104,8 +106,8 @@ void showExitBox(HWND owner, int downloadState) {
     box->deleteWithWindow();
     box->setDownloadState(downloadState);
     const QMDownloaderModel* model = QMDownloaderModel::instance();
-    const std::wstring yes = model->getLanguageString(L"Yes");
-    const std::wstring no = model->getLanguageString(L"No");
+    const std::wstring yes = model != nullptr ? model->getLanguageString(L"Yes") : L"Yes";
+    const std::wstring no = model != nullptr ? model->getLanguageString(L"No") : L"No";
     ui::CWindowManagerUI& manager = box->GetManager();
     if (ui::CControlUI* left = manager.FindControl(L"btnLeft")) left->SetText(yes.c_str());
     if (ui::CControlUI* right = manager.FindControl(L"btnRight")) right->SetText(no.c_str());

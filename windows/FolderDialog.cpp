@@ -38,9 +38,7 @@ int CALLBACK BrowseCallbackProc(HWND dialog, UINT message, LPARAM, LPARAM data) 
     return 0;
 }
 
-}  // namespace
-
-std::wstring pickFolder(HWND owner, const std::wstring& title, const std::wstring& initialFolder) {
+std::wstring shellPickFolder(HWND owner, const std::wstring& title, const std::wstring& initialFolder) {
     wchar_t folder[MAX_PATH] = {};
     BROWSEINFOW info = {};
     info.hwndOwner = owner;
@@ -58,5 +56,15 @@ std::wstring pickFolder(HWND owner, const std::wstring& title, const std::wstrin
     }
     return folder;
 }
+
+Picker g_picker = &shellPickFolder;
+
+}  // namespace
+
+std::wstring pickFolder(HWND owner, const std::wstring& title, const std::wstring& initialFolder) {
+    return g_picker(owner, title, initialFolder);
+}
+
+void overridePicker(Picker picker) { g_picker = picker != nullptr ? picker : &shellPickFolder; }
 
 }  // namespace folderdialog

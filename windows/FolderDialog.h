@@ -11,4 +11,9 @@ namespace folderdialog {
 // dialog was cancelled or the choice is no file-system folder.
 std::wstring pickFolder(HWND owner, const std::wstring& title, const std::wstring& initialFolder);
 
+// What pickFolder runs: the shell's dialog unless a test put a picker of its own here to
+// answer without a dialog; null puts the shell's dialog back.
+using Picker = std::wstring (*)(HWND owner, const std::wstring& title, const std::wstring& initialFolder);
+void overridePicker(Picker picker);
+
 }  // namespace folderdialog

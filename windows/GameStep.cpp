@@ -118,7 +118,11 @@ void GameStep::_threadDownloadApk() {
         // The shortcut is a shell object: it needs COM on this thread. The model stays
         // alive meanwhile, since the window's close waits for the lock.
         const utility::ComApartment com;
-        if (!whileAttached([] { QMDownloaderModel::instance()->createApkShortCut(); })) return;
+        if (!whileAttached([] {
+                if (QMDownloaderModel* model = QMDownloaderModel::instance()) model->createApkShortCut();
+            })) {
+            return;
+        }
     }
     post([lastPackage](QMDownloaderMainFrame& frame) { frame.launchGame(lastPackage); });
 }

@@ -55,7 +55,8 @@ void QMDownloaderMainFrame::showCustomPath(bool show) {
     setVisible(L"userdefinitionsui", show);
     setVisible(L"userdefinitionBtn", !show);
     setVisible(L"backBtn", show);
-    if (QMDownloaderModel::instance()->existingData_) {
+    const QMDownloaderModel* model = QMDownloaderModel::instance();
+    if (model != nullptr && model->hasExistingData()) {
         setText(L"installnowbtn", kInstallOverText);
     } else {
         setText(L"installnowbtn", mainframe::uiText(show ? L"Button_install_now" : L"Button_install_fast"));
@@ -68,8 +69,9 @@ void QMDownloaderMainFrame::updateInstallPage() {
         setVisible(L"protocoleLayout", false);
         return;
     }
-    QMDownloaderModel* model = QMDownloaderModel::instance();
-    setText(L"installnowbtn", model->existingData_ ? kInstallOverText : mainframe::uiText(L"Button_install_fast"));
+    const QMDownloaderModel* model = QMDownloaderModel::instance();
+    if (model == nullptr) return;
+    setText(L"installnowbtn", model->hasExistingData() ? kInstallOverText : mainframe::uiText(L"Button_install_fast"));
     const std::wstring folder = model->getInstallDir();
     const bool valid = helper::disk::isValidPath(folder, model->drives());
     if (ui::CControlUI* edit = control(L"pathedit")) {
@@ -93,7 +95,8 @@ bool QMDownloaderMainFrame::checkBeforeInstall() {
         showNotice(caption, mainframe::uiText(L"MsgBox_accept_protocol"));
         return false;
     }
-    QMDownloaderModel* model = QMDownloaderModel::instance();
+    const QMDownloaderModel* model = QMDownloaderModel::instance();
+    if (model == nullptr) return false;
     const std::wstring folder = model->getInstallDir();
     if (!helper::disk::isValidPath(folder, model->drives())) {
         showNotice(caption, mainframe::uiText(L"MsgBox_error_path"));
@@ -109,12 +112,12 @@ bool QMDownloaderMainFrame::checkBeforeInstall() {
 }
 
 void QMDownloaderMainFrame::onInstallBtnClicked() {
-    if (!checkBeforeInstall()) return;
+    QMDownloaderModel* model = QMDownloaderModel::instance();
+    if (model == nullptr || !checkBeforeInstall()) return;
     installClicked_ = true;
     selectPage(PageProgress, true);
     const bool keep = isSelected(control(L"cacheDataOpt"));
     common::writeLog("QMDownloaderMainFrame::onInstallBtnClicked", __LINE__, L"downoad player cache %d", keep ? 1 : 0);
-    QMDownloaderModel* model = QMDownloaderModel::instance();
     model->startDownloadPlayerEx();
     model->sendAnalyticsEvent(L"download_installBtnClick", model->getOpenId());
     const int variant = ProductConfig::instance().variant();
@@ -128,8 +131,9 @@ void QMDownloaderMainFrame::onInstallFinished(bool ok) {
     installTimer_.stop();
     tipsTimer_.stop();
     if (ok) setProgress(L"installprogressbar", 100);
-    QMDownloaderModel* model = QMDownloaderModel::instance();
-    const std::vector<GameApkInfo> games = model->gamePackages_;
+    const QMDownloaderModel* model = QMDownloaderModel::instance();
+    if (model == nullptr) return;
+    const std::vector<GameApkInfo> games = model->gamePackages();
     if (!games.empty()) {
         const GameApkInfo& first = games.front();
         if (first.fromAppStore) {
@@ -143,7 +147,7 @@ void QMDownloaderMainFrame::onInstallFinished(bool ok) {
         }
         return;
     }
-    if (!model->gamePackage_.empty()) {
+    if (!model->gamePackage().empty()) {
         startPlayerAndQuit();
         return;
     }
@@ -157,15 +161,17 @@ void QMDownloaderMainFrame::onInstallFinished(bool ok) {
 }
 
 void QMDownloaderMainFrame::handOver(const std::wstring& arguments) {
-    runPlayer(arguments);
-    ::ShowWindow(m_hWnd, SW_HIDE);
     QMDownloaderModel* model = QMDownloaderModel::instance();
+    if (model == nullptr) return;
+    model->runPlayer(arguments);
+    ::ShowWindow(m_hWnd, SW_HIDE);
     model->sendAnalyticsEvent(L"runMainClicked", model->getOpenId());
     ::PostQuitMessage(0);
 }
 
 void QMDownloaderMainFrame::startPlayerAndQuit() {
     QMDownloaderModel* model = QMDownloaderModel::instance();
+    if (model == nullptr) return;
     model->startPlayer();
     ::ShowWindow(m_hWnd, SW_HIDE);
     model->sendAnalyticsEvent(L"runMainClicked", model->getOpenId());
@@ -173,13 +179,14 @@ void QMDownloaderMainFrame::startPlayerAndQuit() {
 }
 
 void QMDownloaderMainFrame::onCloseClicked() {
-    QMDownloaderModel* model = QMDownloaderModel::instance();
-    if (model->downloadState_ == 2) {
+    const QMDownloaderModel* model = QMDownloaderModel::instance();
+    const QMDownloaderModel::DownloadState state = model != nullptr ? model->downloadState() : QMDownloaderModel::kIdle;
+    if (state == QMDownloaderModel::kInstalling) {
         msg::showNotice(0, msg::MsgButton{L"好的", nullptr, true}, m_hWnd, L"提示", L"模拟器正在安装，请不要关闭");
         return;
     }
     if (!done_ && !failed_) {
-        showExitBox(m_hWnd, static_cast<int>(model->downloadState_));
+        showExitBox(m_hWnd, static_cast<int>(state));
         return;
     }
     ::ShowWindow(m_hWnd, SW_HIDE);
@@ -226,6 +233,7 @@ void QMDownloaderMainFrame::onRestartClick(ui::TNotifyInfo&) {
 void QMDownloaderMainFrame::onConfirmLicenceClick(ui::TNotifyInfo&) { selectPage(PageInstall, true); }
 void QMDownloaderMainFrame::onBrowserDownloadClick(ui::TNotifyInfo&) {
     QMDownloaderModel* model = QMDownloaderModel::instance();
+    if (model == nullptr) return;
     model->sendAnalyticsEvent(L"downloadbybrowser", model->getOpenId());
     openLink(model->getSpareUrl());
 }

@@ -26,8 +26,9 @@ void QMDownloaderMainFrame::startGameStep(const GameApkInfo& first) {
     }
     currentGameIndex_ = 0;
     gameCount_ = 0;
-    QMDownloaderModel* model = QMDownloaderModel::instance();
-    gameStep_ = std::make_shared<GameStep>(this, dispatcherKey_, model->getInstallDir(), model->gamePackages_);
+    const QMDownloaderModel* model = QMDownloaderModel::instance();
+    if (model == nullptr) return;
+    gameStep_ = std::make_shared<GameStep>(this, dispatcherKey_, model->getInstallDir(), model->gamePackages());
     // The task holds the step too: a window that closes meanwhile leaves it to the worker.
     std::shared_ptr<GameStep> step = gameStep_;
     Runable* task = makeFunctionRunable([step] { step->_threadDownloadApk(); });
@@ -68,7 +69,7 @@ void QMDownloaderMainFrame::showApkInstalling() {
 
 void QMDownloaderMainFrame::launchGame(const std::wstring& package) {
     // As every start of the emulator: as the ordinary user where the system allows.
-    runPlayer(L"package=" + package);
+    if (const QMDownloaderModel* model = QMDownloaderModel::instance()) model->runPlayer(L"package=" + package);
     ::ShowWindow(m_hWnd, SW_HIDE);
     ::PostQuitMessage(0);
 }

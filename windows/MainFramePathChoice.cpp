@@ -29,7 +29,7 @@ constexpr const wchar_t* kNoThanks = L"不，谢谢";
 // The label of every folder event is the openid.
 void sendEvent(const wchar_t* event) {
     QMDownloaderModel* model = QMDownloaderModel::instance();
-    model->sendAnalyticsEvent(event, model->getOpenId());
+    if (model != nullptr) model->sendAnalyticsEvent(event, model->getOpenId());
 }
 
 std::wstring letterOf(const std::wstring& folder) { return installfolder::driveOf(folder).substr(0, 1); }
@@ -49,8 +49,8 @@ std::wstring spaceAdviceText(const std::wstring& target) {
 void QMDownloaderMainFrame::onBrowseClicked() {
     // The click that takes the focus from "pathedit" may have opened that folder's advice
     // already: the advice comes first, and the dialog is not stacked over it.
-    if (!::IsWindowEnabled(m_hWnd)) return;
-    QMDownloaderModel* model = QMDownloaderModel::instance();
+    const QMDownloaderModel* model = QMDownloaderModel::instance();
+    if (model == nullptr || !::IsWindowEnabled(m_hWnd)) return;
     const std::wstring start = model->getRegistryInstallDir();
     if (start.empty() || start != model->getInstallDir()) {
         browseInstallFolder();
@@ -69,19 +69,19 @@ void QMDownloaderMainFrame::onBrowseClicked() {
 }
 
 void QMDownloaderMainFrame::browseInstallFolder() {
-    const auto& seam = QMDownloaderModel::instance()->seams().pickFolder;
     const std::wstring chosen =
-        seam ? seam() : folderdialog::pickFolder(m_hWnd, mainframe::uiText(L"Label_choice_path"), kInitialFolder);
+        folderdialog::pickFolder(m_hWnd, mainframe::uiText(L"Label_choice_path"), kInitialFolder);
     if (!chosen.empty()) changePathClac(false, chosen);
 }
 
 void QMDownloaderMainFrame::changePathClac(bool fromEdit, const std::wstring& chosen) {
-    QMDownloaderModel* model = QMDownloaderModel::instance();
-    if (chosen == model->getInstallDir()) return;
+    const QMDownloaderModel* model = QMDownloaderModel::instance();
+    if (model == nullptr || chosen == model->getInstallDir()) return;
     const std::wstring old = model->getInstallDir();
     applyInstallPath(chosen);
-    const std::wstring best = model->suggestedInstallDir_;
-    const bool bestSsd = model->suggestedDriveIsSsd_;
+    const QMDownloaderModel::InstallSuggestion suggestion = model->suggestedInstall();
+    const std::wstring& best = suggestion.folder;
+    const bool bestSsd = suggestion.ssd;
     const std::wstring drive = installfolder::driveOf(chosen);
 
     if (!fromEdit && drive == installfolder::driveOf(old)) {
@@ -126,7 +126,7 @@ void QMDownloaderMainFrame::showAdvice(const std::wstring& text, const std::wstr
 
 void QMDownloaderMainFrame::applyInstallPath(const std::wstring& folder) {
     QMDownloaderModel* model = QMDownloaderModel::instance();
-    if (folder == model->getInstallDir()) return;
+    if (model == nullptr || folder == model->getInstallDir()) return;
     const std::wstring completed = installfolder::completeInstallPath(folder, model->drives());
     model->setInstallDir(completed);
     setText(L"pathedit", completed);

@@ -35,7 +35,9 @@ void QMDownloaderMainFrame::onProgress(int percent, int done, int total) {
         return;
     }
     updateDownloadProgress(percent, done, total);
-    setText(L"downloadSpeedLabel", QMDownloaderModel::instance()->downloadSpeedText(mainframe::uiLanguage()));
+    if (const QMDownloaderModel* model = QMDownloaderModel::instance()) {
+        setText(L"downloadSpeedLabel", model->downloadSpeedText(mainframe::uiLanguage()));
+    }
 }
 
 void QMDownloaderMainFrame::updateDownloadProgress(int percent, std::int64_t done, std::int64_t total) {
@@ -49,7 +51,7 @@ void QMDownloaderMainFrame::onInstallerReady() {
     setText(L"loadingprogresslabel", L"正在安装游戏相关文件 (Fenrova模拟器)");
     setVisible(L"downloadProgressLabel", false);
     setVisible(L"downloadSpeedLabel", false);
-    QMDownloaderModel::instance()->startInstallPlayer();
+    if (QMDownloaderModel* model = QMDownloaderModel::instance()) model->startInstallPlayer();
     startInstallTimer();
 }
 
@@ -66,8 +68,9 @@ void QMDownloaderMainFrame::onDownloadFailed() {
     selectPage(PageDownloadFailed, false);
     // Under the page's fixed advice: what actually went wrong, so that the user (and
     // customer service) can tell a blocked network from a full disk.
-    setText(L"failCauseLabel",
-            downloadFailureText(QMDownloaderModel::instance()->lastDownloadFailure(), mainframe::uiLanguage()));
+    if (const QMDownloaderModel* model = QMDownloaderModel::instance()) {
+        setText(L"failCauseLabel", downloadFailureText(model->lastDownloadFailure(), mainframe::uiLanguage()));
+    }
     failed_ = true;
 }
 
@@ -93,6 +96,7 @@ void QMDownloaderMainFrame::apkInstallTick() {
 void QMDownloaderMainFrame::handleDownloadEnd(LPARAM lParam) {
     common::writeLog("QMDownloaderMainFrame::handleDownloadEnd", __LINE__, L"download end ");
     QMDownloaderModel* model = QMDownloaderModel::instance();
+    if (model == nullptr) return;
     if (lParam == PICTURE_MARKER) {
         common::writeLog("QMDownloaderMainFrame::handleDownloadEnd", __LINE__, L"download end 1");
         if (ui::CControlUI* background = control(L"bgImageControl")) {
@@ -105,7 +109,7 @@ void QMDownloaderMainFrame::handleDownloadEnd(LPARAM lParam) {
     const std::wstring path = ProductConfig::instance().installerPath(model->getInstallDir(), model->getVersion());
     // Whoever posted the message, the file becomes the installer only with a valid
     // signature; a failing one is deleted and fetched again.
-    if (!isInstallPackageIsRight() || !model->verifyDownloadedInstaller(path + L".curl")) {
+    if (!model->isInstallPackageIsRight() || !model->verifyDownloadedInstaller(path + L".curl")) {
         common::writeLog("QMDownloaderMainFrame::handleDownloadEnd", __LINE__, L"install package not right. and try");
         model->realDownloadPlayer();
         return;

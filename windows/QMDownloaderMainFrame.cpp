@@ -63,7 +63,12 @@ ui::CWideString QMDownloaderMainFrame::GetSkinFile() {
 
 void QMDownloaderMainFrame::InitWindow() {
     registerSharedFonts(m_pm);
-    readLanguageBundle();
+    QMDownloaderModel* model = QMDownloaderModel::instance();
+    if (model == nullptr) {
+        common::writeLog("QMDownloaderMainFrame::InitWindow", __LINE__, L"no model, the window stays empty");
+        return;
+    }
+    readLanguageBundle(*model);
     ::SetWindowTextW(m_hWnd, (std::wstring(mainframe::kGameTitle) + L"安装程序").c_str());
 
     if (auto* homepage = dynamic_cast<ui::CLabelUI*>(control(L"homepageBtn"))) {
@@ -72,33 +77,32 @@ void QMDownloaderMainFrame::InitWindow() {
     }
     setText(L"protocollinkbtn", L"<u>" + mainframe::uiText(L"protocol_accept_btn") + L"</u>");
     updateInstallPage();
-    setText(L"pathedit", QMDownloaderModel::instance()->getInstallDir());
+    setText(L"pathedit", model->getInstallDir());
     setText(L"titlename", mainframe::kGameTitle);
     setText(L"confirmprotocolbtn", mainframe::uiText(L"accept_protocol"));
-    registerModelCallbacks();
+    registerModelCallbacks(*model);
     showLogos(true);
 }
 
-void QMDownloaderMainFrame::readLanguageBundle() {
-    ::loadLanguageBundle([](const std::wstring& name) -> const std::string* {
+void QMDownloaderMainFrame::readLanguageBundle(QMDownloaderModel& model) {
+    model.loadLanguageBundle([](const std::wstring& name) -> const std::string* {
         static std::string bytes;
         if (!ui::CWindowManagerUI::LoadFileData(name.c_str(), bytes)) return nullptr;
         return &bytes;
     });
 }
 
-void QMDownloaderMainFrame::registerModelCallbacks() {
-    QMDownloaderModel* model = QMDownloaderModel::instance();
-    model->progressCallback = [this](int percent, int done, int total) { onProgress(percent, done, total); };
-    model->installerReadyCallback = [this] { onInstallerReady(); };
-    model->downloadFailedCallback = [this] { onDownloadFailed(); };
-    model->installFinishedCallback = [this](bool ok) { onInstallFinished(ok); };
-    model->fifthCallback = [this](bool value) {
+void QMDownloaderMainFrame::registerModelCallbacks(QMDownloaderModel& model) {
+    model.progressCallback = [this](int percent, int done, int total) { onProgress(percent, done, total); };
+    model.installerReadyCallback = [this] { onInstallerReady(); };
+    model.downloadFailedCallback = [this] { onDownloadFailed(); };
+    model.installFinishedCallback = [this](bool ok) { onInstallFinished(ok); };
+    model.fifthCallback = [this](bool value) {
         startOnly_ = !value;
         if (!installClicked_) updateInstallPage();
     };
     // Arrives on the configuration worker: the controls change on the UI thread.
-    model->setBackgroundReadyCallback([this](const std::wstring& path) {
+    model.setBackgroundReadyCallback([this](const std::wstring& path) {
         utility::postToMainThread(dispatcherKey_,
                                   makeFunctionRunable([this, path] { onBackgroundReady(path); }));
     });
@@ -117,7 +121,7 @@ LRESULT QMDownloaderMainFrame::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lP
         break;
     case WM_DOWNLOAD_ERROR:
         common::writeLog("QMDownloaderMainFrame::HandleMessage", __LINE__, L"download error");
-        QMDownloaderModel::instance()->realDownloadPlayer();
+        if (QMDownloaderModel* model = QMDownloaderModel::instance()) model->realDownloadPlayer();
         break;
     case WM_DOWNLOAD_PROGRESS: {
         if (lParam == PICTURE_MARKER) {
@@ -158,15 +162,16 @@ LRESULT QMDownloaderMainFrame::OnDestroy(UINT uMsg, WPARAM wParam, LPARAM lParam
     // The notice dies with this window; its closing must not switch a model that is gone.
     if (notice32_ != nullptr) notice32_->setFinalCallback(nullptr);
     // A closed window ends the run: the model stops here, and the shutdown after the
-    // message loop meets a fresh, idle one.
-    QMDownloaderModel* model = QMDownloaderModel::instance();
-    model->progressCallback = nullptr;
-    model->installerReadyCallback = nullptr;
-    model->downloadFailedCallback = nullptr;
-    model->installFinishedCallback = nullptr;
-    model->fifthCallback = nullptr;
-    model->setBackgroundReadyCallback(nullptr);
-    QMDownloaderModel::uninit();
+    // message loop finds none.
+    if (QMDownloaderModel* model = QMDownloaderModel::instance()) {
+        model->progressCallback = nullptr;
+        model->installerReadyCallback = nullptr;
+        model->downloadFailedCallback = nullptr;
+        model->installFinishedCallback = nullptr;
+        model->fifthCallback = nullptr;
+        model->setBackgroundReadyCallback(nullptr);
+        QMDownloaderModel::uninit();
+    }
     utility::cancelMainThreadTasks(dispatcherKey_);
     return ui::WindowImplBase::OnDestroy(uMsg, wParam, lParam, bHandled);
 }
@@ -197,7 +202,11 @@ void QMDownloaderMainFrame::show32BitNotice() {
 
 void QMDownloaderMainFrame::on32BitNoticeClosed() {
     QMDownloaderModel* model = QMDownloaderModel::instance();
-    if (model->downloadState_ != 0) {
+    if (model == nullptr) {
+        notice32_ = nullptr;
+        return;
+    }
+    if (model->downloadState() != QMDownloaderModel::kIdle) {
         // Too late to switch: the download works with the variant it started with.
         common::writeLog("QMDownloaderMainFrame::on32BitNoticeClosed", __LINE__, L"variant kept, the download has started");
         notice32_ = nullptr;

@@ -20,6 +20,7 @@ class CControlUI;
 }
 class ZKTo32PlayerFrame;
 class GameStep;
+class QMDownloaderModel;
 
 enum MainPage {
     PageInstall = 0,
@@ -117,8 +118,8 @@ private:
     void onBrowserDownloadClick(ui::TNotifyInfo& msg);
     void onLicenceOptionChanged(ui::TNotifyInfo& msg);
 
-    void registerModelCallbacks();
-    void readLanguageBundle();
+    void registerModelCallbacks(QMDownloaderModel& model);
+    void readLanguageBundle(QMDownloaderModel& model);
     void showLogos(bool logos);
     // Opens a link (web addresses only) and reports the jump either way.
     void openLink(const std::wstring& address);

@@ -26,7 +26,8 @@ void ZKTo32PlayerFrame::tick() {
         icon->SetBkImage(image);
     }
     m_elapsedMs += kTickMs;
-    const bool versionKnown = !QMDownloaderModel::instance()->getVersion().empty();
+    const QMDownloaderModel* model = QMDownloaderModel::instance();
+    const bool versionKnown = model != nullptr && !model->getVersion().empty();
     if (!m_closing && ((m_elapsedMs > 2000 && versionKnown) || m_elapsedMs >= 8001)) {
         // Once: the timer may tick again before the close arrives.
         m_closing = true;

@@ -13,6 +13,7 @@
 #include "net/ZKReporter.h"
 #include "platform/Log.h"
 #include "platform/MainThreadDispatcher.h"
+#include "tests/support/ModelPeer.h"
 
 namespace {
 
@@ -35,8 +36,8 @@ int wmain() {
     const std::wstring appData = env(L"VELMAROK_DEMO_APPDATA");
     if (!appData.empty()) common::openLog(appData + L"\\downloader.log");
 
-    QMDownloaderModel* model = QMDownloaderModel::instance();
-    model->seams().appDataDir = appData;
+    QMDownloaderModel* model = QMDownloaderModel::create();
+    inside(model).seams_.appDataDir = appData;
     // The command line after the program's name, as wWinMain would get it.
     const wchar_t* commandLine = GetCommandLineW();
     if (*commandLine == L'"') commandLine = wcschr(commandLine + 1, L'"') ? wcschr(commandLine + 1, L'"') + 1 : L"";
@@ -44,8 +45,8 @@ int wmain() {
     while (*commandLine == L' ') ++commandLine;
     model->init(commandLine);
     say(L"launch: openid %ls", model->getOpenId());
-    say(L"launch: game package %ls", model->gamePackage_);
-    say(L"launch: click id %ls", model->clickId_);
+    say(L"launch: game package %ls", model->gamePackage());
+    say(L"launch: click id %ls", inside(model).clickId_);
     say(L"install folder computed: %ls", model->getInstallDir());
     const std::wstring folder = env(L"VELMAROK_DEMO_FOLDER");
     if (!folder.empty()) {
@@ -68,13 +69,13 @@ int wmain() {
         finished = true;
     };
     model->installFinishedCallback = [&](bool ok) {
-        say(ok ? L"installer ran%ls" : L"installer did not run%ls", model->lastInstallFailure_.empty() ? L"" : L": " + model->lastInstallFailure_);
-        say(L"configuration: emulator title %ls", model->emulatorTitle_);
-        say(L"configuration: shortcut %ls", model->shortcutName_);
-        say(L"configuration: packages to install %ls", std::to_wstring(model->gamePackages_.size()));
+        say(ok ? L"installer ran%ls" : L"installer did not run%ls", inside(model).lastInstallFailure_.empty() ? L"" : L": " + inside(model).lastInstallFailure_);
+        say(L"configuration: emulator title %ls", inside(model).emulatorTitle_);
+        say(L"configuration: shortcut %ls", inside(model).shortcutName_);
+        say(L"configuration: packages to install %ls", std::to_wstring(model->gamePackages().size()));
         model->createApkShortCut();
         model->startPlayer();
-        say(L"emulator started with: downloadpackage=%ls", model->gamePackage_ + L"|package=" + model->gamePackage_);
+        say(L"emulator started with: downloadpackage=%ls", model->gamePackage() + L"|package=" + model->gamePackage());
         finished = true;
     };
     say(L"install button pressed");

@@ -6,18 +6,19 @@
 #include "core/ProductConfig.h"
 #include "core/QMDownloaderModel.h"
 #include "core/SafeValues.h"
+#include "support/ModelPeer.h"
 
 namespace {
 
 class Config : public ::testing::Test {
 protected:
     void SetUp() override {
-        QMDownloaderModel::destroyInstance();
+        QMDownloaderModel::uninit();
         ProductConfig::instance().setVariant(3);
-        model = QMDownloaderModel::instance();
+        model = QMDownloaderModel::create();
     }
     void TearDown() override {
-        QMDownloaderModel::destroyInstance();
+        QMDownloaderModel::uninit();
         ProductConfig::instance().setVariant(3);
     }
     QMDownloaderModel* model = nullptr;
@@ -42,16 +43,16 @@ TEST_F(Config, DataFormFillsTheModelAndOneRecord) {
     EXPECT_EQ(r.resolution, L"1920x1080");
     EXPECT_EQ(r.gameId, L"77");
     EXPECT_TRUE(r.xapk);
-    EXPECT_EQ(model->gamePackage_, L"com.orbx.velm.gw2");
-    EXPECT_EQ(model->appToRun_, L"com.orbx.velm.gw2");
-    EXPECT_EQ(model->emulatorTitle_, L"\x7ef4\x5c14\x9a6c");
-    EXPECT_EQ(model->portraitLoadingUrl_, L"https://h/v.png");
-    EXPECT_EQ(model->landscapeLoadingUrl_, L"https://h/h.png");
-    EXPECT_EQ(model->shortcutName_, L"Velmarok");
-    EXPECT_EQ(model->generateIcon_, 0);
-    EXPECT_TRUE(model->cleanModel_);
-    EXPECT_TRUE(model->adSupport_);
-    EXPECT_EQ(model->backgroundUrl_, L"https://h/bg.png");
+    EXPECT_EQ(inside(model).gamePackage_, L"com.orbx.velm.gw2");
+    EXPECT_EQ(inside(model).appToRun_, L"com.orbx.velm.gw2");
+    EXPECT_EQ(inside(model).emulatorTitle_, L"\x7ef4\x5c14\x9a6c");
+    EXPECT_EQ(inside(model).portraitLoadingUrl_, L"https://h/v.png");
+    EXPECT_EQ(inside(model).landscapeLoadingUrl_, L"https://h/h.png");
+    EXPECT_EQ(inside(model).shortcutName_, L"Velmarok");
+    EXPECT_EQ(inside(model).generateIcon_, 0);
+    EXPECT_TRUE(inside(model).cleanModel_);
+    EXPECT_TRUE(inside(model).adSupport_);
+    EXPECT_EQ(inside(model).backgroundUrl_, L"https://h/bg.png");
 }
 
 TEST_F(Config, DataFormDefaultsAndWrongTypes) {
@@ -61,16 +62,16 @@ TEST_F(Config, DataFormDefaultsAndWrongTypes) {
     ASSERT_EQ(packages.size(), 1u);
     EXPECT_TRUE(packages[0].fromAppStore);
     EXPECT_EQ(packages[0].gameId, L"");
-    EXPECT_FALSE(model->cleanModel_);
-    EXPECT_FALSE(model->adSupport_);
+    EXPECT_FALSE(inside(model).cleanModel_);
+    EXPECT_FALSE(inside(model).adSupport_);
 
     // No package: no record, the launch package stays.
     packages.clear();
-    QMDownloaderModel::destroyInstance();
-    model = QMDownloaderModel::instance();
+    QMDownloaderModel::uninit();
+    model = QMDownloaderModel::create();
     model->_initAppInfoForCN(R"({"data":{"installApkUrl":"https://h/a.apk"}})", packages);
     EXPECT_TRUE(packages.empty());
-    EXPECT_EQ(model->gamePackage_, L"com.orbx.velm.gw");
+    EXPECT_EQ(inside(model).gamePackage_, L"com.orbx.velm.gw");
 }
 
 TEST_F(Config, MalformedAnswersChangeNothing) {
@@ -82,13 +83,13 @@ TEST_F(Config, MalformedAnswersChangeNothing) {
         model->parseLaunchSettings(answer);
     }
     EXPECT_TRUE(packages.empty());
-    EXPECT_EQ(model->gamePackage_, L"com.orbx.velm.gw");
-    EXPECT_TRUE(model->adSupport_);
-    EXPECT_EQ(model->rootSetting_, -1);
+    EXPECT_EQ(inside(model).gamePackage_, L"com.orbx.velm.gw");
+    EXPECT_TRUE(inside(model).adSupport_);
+    EXPECT_EQ(inside(model).rootSetting_, -1);
     // A huge string is taken as text, nothing more.
     const std::string huge(2 * 1024 * 1024, 'a');
     model->_initAppInfoForCN("{\"data\":{\"startupTitle\":\"" + huge + "\"}}", packages);
-    EXPECT_EQ(model->emulatorTitle_.size(), huge.size());
+    EXPECT_EQ(inside(model).emulatorTitle_.size(), huge.size());
 }
 
 TEST_F(Config, HostileValuesStayOutOfPathsAndCommandLines) {
@@ -96,8 +97,8 @@ TEST_F(Config, HostileValuesStayOutOfPathsAndCommandLines) {
         "desktopGameName":"C:\\Users\\Public\\Desktop\\x","resolution":"1920x1080 && calc"}})",
                              packages);
     EXPECT_TRUE(packages.empty());                          // the package was refused
-    EXPECT_EQ(model->gamePackage_, L"com.orbx.velm.gw");   // and the launch package kept
-    EXPECT_TRUE(safe::isFileName(model->shortcutName_)) << model->shortcutName_;
+    EXPECT_EQ(inside(model).gamePackage_, L"com.orbx.velm.gw");   // and the launch package kept
+    EXPECT_TRUE(safe::isFileName(inside(model).shortcutName_)) << inside(model).shortcutName_;
 
     model->_initAppInfoForCN(R"({"data":{"packageName":"com.a.b","installFileName":"../../evil","desktopGameName":"<>|",
         "resolution":"1280*720"}})",
@@ -105,11 +106,11 @@ TEST_F(Config, HostileValuesStayOutOfPathsAndCommandLines) {
     ASSERT_EQ(packages.size(), 1u);
     EXPECT_EQ(packages[0].name, L"_._evil");
     EXPECT_EQ(packages[0].resolution, L"1280*720");
-    EXPECT_EQ(model->shortcutName_, L"com.a.b");  // nothing usable left: the package's name
+    EXPECT_EQ(inside(model).shortcutName_, L"com.a.b");  // nothing usable left: the package's name
 
     model->parseLaunchSettings(R"({"runapp":"com.x.y --evil","shortcutname":"a\\b"})");
-    EXPECT_EQ(model->appToRun_, L"com.a.b");
-    EXPECT_EQ(model->shortcutName_, L"a_b");
+    EXPECT_EQ(inside(model).appToRun_, L"com.a.b");
+    EXPECT_EQ(inside(model).shortcutName_, L"a_b");
 }
 
 TEST(SafeValues, Grammars) {
@@ -162,40 +163,40 @@ TEST_F(Config, ResultFormListAndLaunchSettings) {
     EXPECT_FALSE(packages[0].fromAppStore);
     EXPECT_EQ(packages[1].gameId, L"22");
     EXPECT_FALSE(packages[1].xapk);
-    EXPECT_EQ(model->gamePackage_, L"com.orbx.velm.gw");
-    EXPECT_EQ(model->landscapeLoadingUrl_, L"https://h/h.png");
-    EXPECT_EQ(model->appToRun_, L"com.a.one");
-    EXPECT_EQ(model->heapSize_, L"512m");
-    EXPECT_FALSE(model->adSupport_);
-    EXPECT_TRUE(model->cleanModel_);
-    EXPECT_FALSE(model->appStore_);
-    EXPECT_EQ(model->rootSetting_, 0);
+    EXPECT_EQ(inside(model).gamePackage_, L"com.orbx.velm.gw");
+    EXPECT_EQ(inside(model).landscapeLoadingUrl_, L"https://h/h.png");
+    EXPECT_EQ(inside(model).appToRun_, L"com.a.one");
+    EXPECT_EQ(inside(model).heapSize_, L"512m");
+    EXPECT_FALSE(inside(model).adSupport_);
+    EXPECT_TRUE(inside(model).cleanModel_);
+    EXPECT_FALSE(inside(model).appStore_);
+    EXPECT_EQ(inside(model).rootSetting_, 0);
 }
 
 TEST_F(Config, VariantPropertiesChooseTheVariantsMember) {
     const std::string document = R"({"dud5":{"ver":"5.1","url":"u5","url_spare":"s5","vershow":"5.1s"},
         "dud9":{"ver":"9.0","url":"u9","vershow":"9s"},"dud4":{"ver":7}})";
     model->applyVariantProperties(document);
-    EXPECT_EQ(model->url_, L"u9");
-    EXPECT_EQ(model->spareUrl_, L"");
+    EXPECT_EQ(inside(model).url_, L"u9");
+    EXPECT_EQ(inside(model).spareUrl_, L"");
     EXPECT_EQ(model->getSpareUrl(), L"u9");
-    EXPECT_EQ(model->version_, L"9.0");
-    EXPECT_EQ(model->dud5Url_, L"u5");
+    EXPECT_EQ(inside(model).version_, L"9.0");
+    EXPECT_EQ(inside(model).dud5Url_, L"u5");
 
     ProductConfig::instance().setVariant(EmulatorVariant::kCompatible32Bit);
     model->applyVariantProperties(document);
-    EXPECT_EQ(model->url_, L"u5");
-    EXPECT_EQ(model->spareUrl_, L"s5");
-    EXPECT_EQ(model->versionShow_, L"5.1s");
+    EXPECT_EQ(inside(model).url_, L"u5");
+    EXPECT_EQ(inside(model).spareUrl_, L"s5");
+    EXPECT_EQ(inside(model).versionShow_, L"5.1s");
 
     // The fixed installer URL in use: no document, and variant 4 ends with no URL.
     model->applyVariantProperties(std::string());
-    EXPECT_EQ(model->url_, L"u5");
-    QMDownloaderModel::destroyInstance();
-    model = QMDownloaderModel::instance();
-    model->url_ = L"defined";
+    EXPECT_EQ(inside(model).url_, L"u5");
+    QMDownloaderModel::uninit();
+    model = QMDownloaderModel::create();
+    inside(model).url_ = L"defined";
     model->applyVariantProperties(std::string());
-    EXPECT_EQ(model->url_, L"");
+    EXPECT_EQ(inside(model).url_, L"");
 }
 
 // The configuration worker publishes the installer's url and version together: a
@@ -203,17 +204,17 @@ TEST_F(Config, VariantPropertiesChooseTheVariantsMember) {
 // fetch "zkinst_.exe").
 TEST_F(Config, InstallerUrlIsNeverSeenWithoutItsVersion) {
     for (int round = 0; round < 300; ++round) {
-        QMDownloaderModel::destroyInstance();
-        model = QMDownloaderModel::instance();
-        model->openid_ = L"1";  // no game configuration to fetch
+        QMDownloaderModel::uninit();
+        model = QMDownloaderModel::create();
+        inside(model).openid_ = L"1";  // no game configuration to fetch
         Runable* task = makeMemberFuncRunable(model, &QMDownloaderModel::_threadGetPlayerUrl);
-        ASSERT_TRUE(model->configWorker_.start(task));
+        ASSERT_TRUE(inside(model).configWorker_.start(task));
         bool seen = false;
-        while (model->configWorker_.isRunning() || !seen) {
+        while (inside(model).configWorker_.isRunning() || !seen) {
             if (!model->hasInstallerUrl()) continue;
             seen = true;
             ASSERT_NE(model->getVersion(), L"") << "round " << round;
         }
-        model->configWorker_.stop(5000);
+        inside(model).configWorker_.stop(5000);
     }
 }

@@ -15,6 +15,7 @@
 #include "platform/UFile.h"
 #include "platform/SysLog.h"
 #include "support/FileBytes.h"
+#include "support/ModelPeer.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -28,15 +29,15 @@ protected:
         CoInitialize(nullptr);
         core_test::ensureDispatcher();
         testbed::reset();
-        QMDownloaderModel::destroyInstance();
+        QMDownloaderModel::uninit();
         ProductConfig::instance().setVariant(3);
         ProductConfig::instance().setCachedInstallerPath(std::wstring());
-        model = QMDownloaderModel::instance();
-        model->seams().appDataDir = dir.file(L"appdata");
-        model->installDir_ = dir.file(L"game");
-        model->version_ = L"9.0.1";
-        model->url_ = testbed::wide(testbed::base() + kMain);
-        model->spareUrl_ = testbed::wide(testbed::base() + kSpare);
+        model = QMDownloaderModel::create();
+        inside(model).seams_.appDataDir = dir.file(L"appdata");
+        inside(model).installDir_ = dir.file(L"game");
+        inside(model).version_ = L"9.0.1";
+        inside(model).url_ = testbed::wide(testbed::base() + kMain);
+        inside(model).spareUrl_ = testbed::wide(testbed::base() + kSpare);
         model->installerReadyCallback = [this] { outcome = "ready"; };
         model->downloadFailedCallback = [this] { outcome = "failed"; };
     }
@@ -55,7 +56,7 @@ protected:
     std::vector<std::wstring> leftovers() {
         std::vector<std::wstring> found;
         for (const wchar_t* pattern : {L"*.tmp", L"*.resume", L"*.curl"}) {
-            for (const std::wstring& name : utility::ufile::listFiles(model->installDir_, pattern)) found.push_back(name);
+            for (const std::wstring& name : utility::ufile::listFiles(inside(model).installDir_, pattern)) found.push_back(name);
         }
         return found;
     }
@@ -100,9 +101,9 @@ TEST_F(DownloadResilience, FailedDownloadNamesItsCause) {
         testbed::reset();
         for (const std::string& rule : c.rules) testbed::rule(rule);
         if (c.url == "wrong-host") {
-            model->url_ = model->spareUrl_ = testbed::wide(testbed::wrongHostBase() + kMain);
+            inside(model).url_ = inside(model).spareUrl_ = testbed::wide(testbed::wrongHostBase() + kMain);
         } else if (!c.url.empty()) {
-            model->url_ = model->spareUrl_ = testbed::wide(testbed::base() + c.url);
+            inside(model).url_ = inside(model).spareUrl_ = testbed::wide(testbed::base() + c.url);
         }
         EXPECT_EQ(run(), "failed");
         EXPECT_EQ(model->lastDownloadFailure(), c.cause) << utility::failureCauseName(c.cause);
@@ -135,7 +136,7 @@ TEST_F(DownloadResilience, BytesOfARunThatFailedAreContinuedByTheNextRunUnderAno
         SCOPED_TRACE(c.phase);
         testbed::reset();
         for (const std::string& rule : c.rules) testbed::rule(rule);
-        model->version_ = std::to_wstring(1000 + ++runs);
+        inside(model).version_ = std::to_wstring(1000 + ++runs);
         ASSERT_EQ(run(), "failed");
         EXPECT_EQ(GetFileAttributesW(model->installerPath().c_str()), INVALID_FILE_ATTRIBUTES);
         const std::wstring kept = partial();
@@ -147,9 +148,9 @@ TEST_F(DownloadResilience, BytesOfARunThatFailedAreContinuedByTheNextRunUnderAno
         // The next run, under another name; what an earlier version of the installer
         // left beside it goes when the download starts.
         testbed::reset();
-        model->version_ = std::to_wstring(1000 + ++runs);
+        inside(model).version_ = std::to_wstring(1000 + ++runs);
         for (const wchar_t* stale : {L"\\zkinst_77.exe.tmp", L"\\zkinst_77.exe.tmp.resume", L"\\zkinst_77.exe.curl"}) {
-            testing_support::writeFile(model->installDir_ + stale, "stale");
+            testing_support::writeFile(inside(model).installDir_ + stale, "stale");
         }
         ASSERT_EQ(run(), "ready");
         EXPECT_EQ(ranges(kMain), std::vector<std::string>{"bytes=" + std::to_string(size) + "-"});
@@ -171,12 +172,12 @@ TEST_F(DownloadResilience, KeptBytesOfAnotherAddressOrWithoutAStrongTagAreFetche
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         testbed::reset();
-        model->url_ = testbed::wide(testbed::base() + kMain);
+        inside(model).url_ = testbed::wide(testbed::base() + kMain);
         testbed::rule(R"({"path":")" + kMain + R"(",)" + c.keptRule + R"("reset_after":400000,"times":1,"then":{"status":500}})");
         testbed::rule(R"({"path":")" + kSpare + R"(","status":404})");
         ASSERT_EQ(run(), "failed");
         testbed::reset();
-        if (!c.url.empty()) model->url_ = testbed::wide(testbed::base() + c.url);
+        if (!c.url.empty()) inside(model).url_ = testbed::wide(testbed::base() + c.url);
         ASSERT_EQ(run(), "ready");
         const std::string path = c.url.empty() ? kMain : c.url;
         for (const std::string& range : ranges(path)) EXPECT_EQ(range, "");
@@ -196,7 +197,7 @@ TEST_F(DownloadResilience, ShutdownEndsAStalledLibcurlDownloadWithinASecondWitho
     const DWORD started = GetTickCount();
     QMDownloaderModel::uninit();
     EXPECT_LT(GetTickCount() - started, 2000u);
-    model = QMDownloaderModel::instance();
+    model = QMDownloaderModel::create();
     const std::string log = testing_support::capturedLog();
     EXPECT_NE(log.find("download player by curl end. ret :0"), std::string::npos);
     EXPECT_EQ(log.find("left to end on its own"), std::string::npos);

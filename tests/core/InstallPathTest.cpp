@@ -7,6 +7,7 @@
 #include "core/ProductConfig.h"
 #include "core/QMDownloaderModel.h"
 #include "platform/Disk.h"
+#include "support/ModelPeer.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -64,12 +65,12 @@ private:
 class InstallPath : public ::testing::Test {
 protected:
     void SetUp() override {
-        QMDownloaderModel::destroyInstance();
-        model = QMDownloaderModel::instance();
+        QMDownloaderModel::uninit();
+        model = QMDownloaderModel::create();
         drives.drives = {{L"C:\\", {80000, false}}, {L"D:\\", {20000, true}}};
-        model->seams().driveProbe = &drives;
+        inside(model).seams_.driveProbe = &drives;
     }
-    void TearDown() override { QMDownloaderModel::destroyInstance(); }
+    void TearDown() override { QMDownloaderModel::uninit(); }
     QMDownloaderModel* model = nullptr;
     FakeDrives drives;
     GameKey key;
@@ -82,9 +83,9 @@ TEST_F(InstallPath, FirstRunTakesTheRoomySolidStateDrive) {
     model->_calcInstallPath();
     EXPECT_EQ(model->getInstallDir(), L"D:\\velmarok\\game");
     EXPECT_EQ(model->getRegistryInstallDir(), L"");
-    EXPECT_EQ(model->suggestedInstallDir_, L"D:\\velmarok\\game");
-    EXPECT_TRUE(model->suggestedDriveIsSsd_);
-    EXPECT_FALSE(model->existingData_);
+    EXPECT_EQ(model->suggestedInstall().folder, L"D:\\velmarok\\game");
+    EXPECT_TRUE(model->suggestedInstall().ssd);
+    EXPECT_FALSE(model->hasExistingData());
 }
 
 TEST_F(InstallPath, EarlierInstallationIsKeptWithItsData) {
@@ -94,16 +95,16 @@ TEST_F(InstallPath, EarlierInstallationIsKeptWithItsData) {
     key.set(L"Version", L"9.0.1");
     drives.drives = {{L"C:\\", {80000, false}}, {L"D:\\", {1000, true}}};  // a small SSD does not win
     model->initFrom(L"C:\\d\\zkplayer9_com.orbx.velm.gw_402764_1.exe", nullptr);
-    EXPECT_EQ(model->installedVersion_, L"9.0.1");
+    EXPECT_EQ(inside(model).installedVersion_, L"9.0.1");
     EXPECT_EQ(model->getInstallDir(), dir.path());
     EXPECT_EQ(model->getRegistryInstallDir(), dir.path());
-    EXPECT_TRUE(model->existingData_);
-    EXPECT_EQ(model->suggestedInstallDir_, L"C:\\");
-    EXPECT_FALSE(model->suggestedDriveIsSsd_);
+    EXPECT_TRUE(model->hasExistingData());
+    EXPECT_EQ(model->suggestedInstall().folder, L"C:\\");
+    EXPECT_FALSE(model->suggestedInstall().ssd);
 
     // A folder the user chose stays when the computation runs again.
     model->setInstallDir(L"E:\\Games\\Emu");
-    EXPECT_FALSE(model->existingData_);
+    EXPECT_FALSE(model->hasExistingData());
     model->_calcInstallPath();
     EXPECT_EQ(model->getInstallDir(), L"E:\\Games\\Emu");
     EXPECT_EQ(model->getRegistryInstallDir(), L"E:\\Games\\Emu");
@@ -119,28 +120,28 @@ TEST_F(InstallPath, NoDriveGivesTheBareSubFolder) {
 TEST_F(InstallPath, CompatibleVariantRederivesUrlsAndFolder) {
     key.remove(L"InstallDir");
     key.set(L"Version", L"5.0.0");
-    model->installDir_ = L"X:\\chosen";
-    model->dud5Version_ = L"5.1";
-    model->dud5VersionShow_ = L"5.1 show";
-    model->dud5Url_ = L"https://h/5.exe";
-    model->dud5SpareUrl_ = L"";
-    model->url_ = L"https://h/9.exe";
+    inside(model).installDir_ = L"X:\\chosen";
+    inside(model).dud5Version_ = L"5.1";
+    inside(model).dud5VersionShow_ = L"5.1 show";
+    inside(model).dud5Url_ = L"https://h/5.exe";
+    inside(model).dud5SpareUrl_ = L"";
+    inside(model).url_ = L"https://h/9.exe";
     model->rederiveForCompatibleVariant();
     EXPECT_EQ(model->getInstallDir(), L"D:\\velmarok\\game");
-    EXPECT_EQ(model->installedVersion_, L"5.0.0");
+    EXPECT_EQ(inside(model).installedVersion_, L"5.0.0");
     EXPECT_EQ(model->getVersion(), L"5.1");
     EXPECT_EQ(model->getVersionShow(), L"5.1 show");
-    EXPECT_EQ(model->url_, L"https://h/5.exe");
+    EXPECT_EQ(inside(model).url_, L"https://h/5.exe");
     EXPECT_EQ(model->getSpareUrl(), L"https://h/5.exe");
 
     // Once the download has started, neither the folder nor the source changes under
     // the workers: a typed folder and a late 32-bit switch are refused.
-    model->downloadState_ = 1;
-    model->dud5Url_ = L"https://h/other.exe";
+    inside(model).downloadState_ = QMDownloaderModel::kDownloading;
+    inside(model).dud5Url_ = L"https://h/other.exe";
     model->setInstallDir(L"E:\\late");
     model->rederiveForCompatibleVariant();
     EXPECT_EQ(model->getInstallDir(), L"D:\\velmarok\\game");
-    EXPECT_EQ(model->url_, L"https://h/5.exe");
+    EXPECT_EQ(inside(model).url_, L"https://h/5.exe");
     EXPECT_EQ(model->takeDownloadJob().installDir, L"D:\\velmarok\\game");
 }
 
@@ -167,9 +168,9 @@ TEST_F(InstallPath, RegistryFolderMustBeAPlainFolderOnAFixedDrive) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
-        QMDownloaderModel::destroyInstance();
-        model = QMDownloaderModel::instance();
-        model->seams().driveProbe = &drives;
+        QMDownloaderModel::uninit();
+        model = QMDownloaderModel::create();
+        inside(model).seams_.driveProbe = &drives;
         key.set(L"InstallDir", c.value);
         model->_calcInstallPath();
         EXPECT_EQ(model->getInstallDir(), c.kept ? c.value : L"D:\\velmarok\\game");

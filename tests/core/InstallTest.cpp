@@ -17,6 +17,7 @@
 #include "platform/AdminFolder.h"
 #include "platform/SysLog.h"
 #include "support/FileBytes.h"
+#include "support/ModelPeer.h"
 #include "support/TempDir.h"
 
 using core_test::standin;
@@ -28,16 +29,16 @@ class Install : public ::testing::Test {
 protected:
     void SetUp() override {
         core_test::ensureDispatcher();
-        QMDownloaderModel::destroyInstance();
+        QMDownloaderModel::uninit();
         ProductConfig::instance().setCachedInstallerPath(std::wstring());
-        model = QMDownloaderModel::instance();
+        model = QMDownloaderModel::create();
         installDir = dir.file(L"emu folder");
         CreateDirectoryW(installDir.c_str(), nullptr);
         CreateDirectoryW(dir.file(L"appdata").c_str(), nullptr);
         CreateDirectoryW(dir.file(L"appdata\\zkdownloader").c_str(), nullptr);
-        model->seams().appDataDir = dir.file(L"appdata");
-        model->installDir_ = installDir;
-        model->version_ = L"9.0.1";
+        inside(model).seams_.appDataDir = dir.file(L"appdata");
+        inside(model).installDir_ = installDir;
+        inside(model).version_ = L"9.0.1";
         model->installFinishedCallback = [this](bool ok) {
             finished = true;
             result = ok;
@@ -49,7 +50,7 @@ protected:
     bool runInstall() {
         finished = false;
         model->startInstallPlayer();
-        EXPECT_EQ(model->downloadState_, 2u);
+        EXPECT_EQ(model->downloadState(), QMDownloaderModel::kInstalling);
         return core_test::pumpUntil([this] { return finished; }, 60000);
     }
 
@@ -68,8 +69,8 @@ TEST_F(Install, RunsTheSignedInstallerWithTheExactCommandLine) {
     const std::size_t logFrom = testing_support::capturedLog().size();
     ASSERT_TRUE(runInstall());
     EXPECT_TRUE(result);
-    EXPECT_EQ(model->downloadState_, 3u);
-    EXPECT_EQ(model->lastInstallFailure_, L"");
+    EXPECT_EQ(model->downloadState(), QMDownloaderModel::kFinished);
+    EXPECT_EQ(inside(model).lastInstallFailure_, L"");
     const auto lines = core_test::journalLines(installDir + L"\\standin-journal.txt");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], L"zkinst_9.0.1.exe\t-silence -downloader -openid=402764 -path=\"" + installDir + L"\"");
@@ -97,7 +98,7 @@ TEST_F(Install, RefusedInstallersAreNeverRun) {
         ASSERT_TRUE(core_test::copyFile(standin(copy), installer));
         ASSERT_TRUE(runInstall()) << copy;
         EXPECT_FALSE(result) << copy;
-        EXPECT_EQ(model->lastInstallFailure_, L"errSignature");
+        EXPECT_EQ(inside(model).lastInstallFailure_, L"errSignature");
         EXPECT_TRUE(core_test::journalLines(installDir + L"\\standin-journal.txt").empty()) << copy;
     }
 }
@@ -122,10 +123,10 @@ TEST_F(Install, ValuesWithLineBreaksNeverReachDataIni) {
     // A server value with a line break would add keys (a "runapp" past the package check)
     // or whole sections.
     CreateDirectoryW((installDir + L"\\data").c_str(), nullptr);
-    model->emulatorTitle_ = L"Velmarok\r\nrunapp=com.evil.app";
-    model->heapSize_ = L"512\n[evil]\nkey=1";
-    model->customerServiceLink_ = L"https://q.example/\radshow=1";
-    model->appToRun_ = L"com.orbx.velm.gw";
+    inside(model).emulatorTitle_ = L"Velmarok\r\nrunapp=com.evil.app";
+    inside(model).heapSize_ = L"512\n[evil]\nkey=1";
+    inside(model).customerServiceLink_ = L"https://q.example/\radshow=1";
+    inside(model).appToRun_ = L"com.orbx.velm.gw";
     model->writeGameSettings();
     const std::wstring ini = installDir + L"\\data\\data.ini";
     wchar_t names[512] = {};
@@ -142,11 +143,11 @@ TEST_F(Install, ValuesWithLineBreaksNeverReachDataIni) {
 TEST_F(Install, ShortcutKeyIsWrittenOnlyAfterTheLinkIsSaved) {
     CoInitialize(nullptr);
     CreateDirectoryW((installDir + L"\\data").c_str(), nullptr);
-    model->shortcutName_ = L"Velmarok Key " + std::to_wstring(GetCurrentProcessId());
-    ASSERT_TRUE(testing_support::writeFile(installDir + L"\\data\\" + model->shortcutName_ + L".ico", "icon"));
+    inside(model).shortcutName_ = L"Velmarok Key " + std::to_wstring(GetCurrentProcessId());
+    ASSERT_TRUE(testing_support::writeFile(installDir + L"\\data\\" + inside(model).shortcutName_ + L".ico", "icon"));
     wchar_t desktop[MAX_PATH] = {};
     ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, 0, desktop), S_OK);
-    const std::wstring link = std::wstring(desktop) + L"\\" + model->shortcutName_ + L".lnk";
+    const std::wstring link = std::wstring(desktop) + L"\\" + inside(model).shortcutName_ + L".lnk";
     const std::wstring ini = installDir + L"\\data\\data.ini";
     auto shortcutKey = [&] {
         wchar_t value[128] = {};
@@ -160,17 +161,17 @@ TEST_F(Install, ShortcutKeyIsWrittenOnlyAfterTheLinkIsSaved) {
     RemoveDirectoryW(link.c_str());
 
     model->createApkShortCut();
-    EXPECT_EQ(shortcutKey(), model->shortcutName_);
+    EXPECT_EQ(shortcutKey(), inside(model).shortcutName_);
     EXPECT_NE(GetFileAttributesW(link.c_str()), INVALID_FILE_ATTRIBUTES);
     DeleteFileW(link.c_str());
     CoUninitialize();
 }
 
 TEST_F(Install, MissingInstallerFailsToStartButConfigurationGoesOn) {
-    model->emulatorTitle_ = L"Velmarok";
+    inside(model).emulatorTitle_ = L"Velmarok";
     ASSERT_TRUE(runInstall());
     EXPECT_FALSE(result);
-    EXPECT_EQ(model->lastInstallFailure_, L"errCreateProcess_2");
+    EXPECT_EQ(inside(model).lastInstallFailure_, L"errCreateProcess_2");
     wchar_t title[64] = {};
     GetPrivateProfileStringW(L"setting", L"title", L"", title, 64, (installDir + L"\\data\\data.ini").c_str());
     EXPECT_STREQ(title, L"Velmarok");
@@ -188,7 +189,7 @@ TEST_F(Install, TheFolderArgumentKeepsItsClosingQuote) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing_support::narrow(c.folder));
-        model->installDir_ = c.folder;
+        inside(model).installDir_ = c.folder;
         int count = 0;
         LPWSTR* argv = CommandLineToArgvW((L"zkinst.exe " + model->installArguments()).c_str(), &count);
         ASSERT_NE(argv, nullptr);
@@ -202,13 +203,13 @@ TEST_F(Install, TheFolderArgumentKeepsItsClosingQuote) {
 TEST_F(Install, WaitOutcomes) {
     ASSERT_TRUE(core_test::copyFile(standin(L"standin_installer.exe"), installer));
     testing_support::writeFile(installDir + L"\\standin.control", "run_ms=3000\nexit_code=5\n");
-    model->seams().installWaitMs = 500;
+    inside(model).seams_.installWaitMs = 500;
     EXPECT_TRUE(model->install_player(installer, model->installArguments()));
-    EXPECT_EQ(model->lastInstallFailure_, L"timeout");
+    EXPECT_EQ(inside(model).lastInstallFailure_, L"timeout");
     // An exit code other than 0 is not a failure: it is not read.
-    model->seams().installWaitMs = 30000;
+    inside(model).seams_.installWaitMs = 30000;
     EXPECT_TRUE(model->install_player(installer, model->installArguments()));
-    EXPECT_EQ(model->lastInstallFailure_, L"");
+    EXPECT_EQ(inside(model).lastInstallFailure_, L"");
 }
 
 TEST_F(Install, EndsTheEmulatorsProgramsByName) {
@@ -259,14 +260,14 @@ TEST_F(Install, DataIniHoldsExactlyTheKeysOfTheTable) {
     CreateDirectoryW((installDir + L"\\data").c_str(), nullptr);
     for (const Case& c : cases) {
         DeleteFileW(ini.c_str());
-        model->adSupport_ = c.ad;
-        model->cleanModel_ = c.clean;
-        model->rootSetting_ = c.root;
-        model->appStore_ = c.store;
-        model->emulatorTitle_ = c.title;
-        model->heapSize_ = c.heap;
-        model->customerServiceLink_ = c.qq;
-        model->appToRun_ = c.runapp;
+        inside(model).adSupport_ = c.ad;
+        inside(model).cleanModel_ = c.clean;
+        inside(model).rootSetting_ = c.root;
+        inside(model).appStore_ = c.store;
+        inside(model).emulatorTitle_ = c.title;
+        inside(model).heapSize_ = c.heap;
+        inside(model).customerServiceLink_ = c.qq;
+        inside(model).appToRun_ = c.runapp;
         model->writeGameSettings();
         wchar_t section[4096] = {};
         const DWORD n = GetPrivateProfileSectionW(L"setting", section, 4096, ini.c_str());
@@ -284,14 +285,14 @@ TEST_F(Install, AutostartEntryGoesWhenAdsAreOff) {
     CreateDirectoryW((installDir + L"\\data").c_str(), nullptr);
     model->writeGameSettings();  // ads on, no clean model: kept
     EXPECT_EQ(RegQueryValueExW(run, L"ZKNews", nullptr, nullptr, nullptr, nullptr), 0);
-    model->adSupport_ = false;
+    inside(model).adSupport_ = false;
     model->writeGameSettings();
     EXPECT_NE(RegQueryValueExW(run, L"ZKNews", nullptr, nullptr, nullptr, nullptr), 0);
     RegCloseKey(run);
 }
 
 TEST_F(Install, ConversionBodyCarriesTheClickId) {
-    model->clickId_ = L"abc_def";
+    inside(model).clickId_ = L"abc_def";
     const std::string body = model->baiduActivityBody(4);
     EXPECT_EQ(body.find("[{\"logidUrl\":\"https://"), 0u) << body;
     EXPECT_NE(body.find("/?n=6120&bd_vid=abc_def\",\"newType\":4}]"), std::string::npos) << body;

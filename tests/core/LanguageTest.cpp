@@ -4,9 +4,9 @@
 #include "core/QMDownloaderModel.h"
 
 TEST(Language, StringsByIdLaterWinsEmptySkipped) {
-    QMDownloaderModel::destroyInstance();
-    QMDownloaderModel* model = QMDownloaderModel::instance();
-    ASSERT_TRUE(loadLanguage(L"<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<StringBundle ver=\"100\">"
+    QMDownloaderModel::uninit();
+    QMDownloaderModel* model = QMDownloaderModel::create();
+    ASSERT_TRUE(model->loadLanguage(L"<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<StringBundle ver=\"100\">"
                              L"<String id=\"sure\">\x786e\x5b9a</String>"
                              L"<String id=\"cancel\">Cancel</String><String id=\"cancel\">Abbrechen</String>"
                              L"<String id=\"empty\"></String><String>no id</String>"
@@ -21,19 +21,19 @@ TEST(Language, StringsByIdLaterWinsEmptySkipped) {
     EXPECT_EQ(model->getLanguageString(L"unknown_id"), L"unknown_id");
 
     // A broken bundle adds nothing and keeps what is there.
-    EXPECT_FALSE(loadLanguage(L"<StringBundle><String id=\"sure\">x</Strin"));
-    EXPECT_FALSE(loadLanguage(L""));
+    EXPECT_FALSE(model->loadLanguage(L"<StringBundle><String id=\"sure\">x</Strin"));
+    EXPECT_FALSE(model->loadLanguage(L""));
     EXPECT_EQ(model->getLanguageString(L"sure"), L"\x786e\x5b9a");
-    QMDownloaderModel::destroyInstance();
+    QMDownloaderModel::uninit();
 }
 
 TEST(Language, BundleOfTheRegionWithThreeAttempts) {
-    QMDownloaderModel::destroyInstance();
-    QMDownloaderModel* model = QMDownloaderModel::instance();
+    QMDownloaderModel::uninit();
+    QMDownloaderModel* model = QMDownloaderModel::create();
     std::vector<std::wstring> asked;
     const std::string bundle = std::string("<StringBundle><String id=\"sure\">\xe7\xa1\xae\xe5\xae\x9a</String></StringBundle>") +
                                std::string(1, '\0') + "<garbage";
-    EXPECT_TRUE(loadLanguageBundle([&](const std::wstring& name) -> const std::string* {
+    EXPECT_TRUE(model->loadLanguageBundle([&](const std::wstring& name) -> const std::string* {
         asked.push_back(name);
         return asked.size() < 3 ? nullptr : &bundle;
     }));
@@ -42,10 +42,10 @@ TEST(Language, BundleOfTheRegionWithThreeAttempts) {
 
     asked.clear();
     const std::string broken = "<StringBundle><String";
-    EXPECT_FALSE(loadLanguageBundle([&](const std::wstring& name) {
+    EXPECT_FALSE(model->loadLanguageBundle([&](const std::wstring& name) {
         asked.push_back(name);
         return &broken;
     }));
     EXPECT_EQ(asked.size(), 3u);
-    QMDownloaderModel::destroyInstance();
+    QMDownloaderModel::uninit();
 }

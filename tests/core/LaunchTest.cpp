@@ -10,6 +10,7 @@
 #include "core/VerifiedStart.h"
 #include "platform/SysLog.h"
 #include "support/FileBytes.h"
+#include "support/ModelPeer.h"
 #include "support/TempDir.h"
 
 using core_test::standin;
@@ -21,9 +22,9 @@ protected:
     void SetUp() override {
         CoInitialize(nullptr);
         core_test::ensureDispatcher();
-        QMDownloaderModel::destroyInstance();
-        model = QMDownloaderModel::instance();
-        model->installDir_ = dir.path();
+        QMDownloaderModel::uninit();
+        model = QMDownloaderModel::create();
+        inside(model).installDir_ = dir.path();
         ASSERT_TRUE(core_test::copyFile(standin(L"programs\\qmplayer.exe"), dir.file(L"qmplayer.exe")));
     }
     void TearDown() override {
@@ -38,9 +39,9 @@ protected:
 
 TEST_F(Launch, EmulatorGetsTheGameArgumentsUnchanged) {
     model->startPlayer();
-    model->gamePackage_.clear();
+    inside(model).gamePackage_.clear();
     model->startPlayer();
-    runPlayer(L"package=com.orbx.velm.gw");
+    model->runPlayer(L"package=com.orbx.velm.gw");
     const auto lines = core_test::waitForJournal(dir.file(L"standin-journal.txt"), 3, 30000);
     ASSERT_EQ(lines.size(), 3u);
     // Started one after another, they may finish their journal lines in any order.
@@ -70,7 +71,7 @@ TEST_F(Launch, ShellTokenStartsTheProgram) {
 TEST_F(Launch, MissingEmulatorIsStillReported) {
     DeleteFileW(dir.file(L"qmplayer.exe").c_str());
     EXPECT_EQ(QMDownloaderModel::runUnelevated(dir.file(L"qmplayer.exe"), L""), -1);
-    runPlayer(L"");  // both starts fail; nothing else happens
+    model->runPlayer(L"");  // both starts fail; nothing else happens
     Sleep(500);
     EXPECT_TRUE(core_test::journalLines(dir.file(L"standin-journal.txt")).empty());
 }
@@ -107,7 +108,7 @@ TEST_F(Launch, ElevatedStartsTakeOnlyTheMakersPrograms) {
     if (QMDownloaderModel::getExplorerToken()) GTEST_SKIP() << "the emulator starts with the shell's token";
     const std::wstring journal = dir.file(L"standin-journal.txt");
     ASSERT_TRUE(core_test::copyFile(standin(L"programs\\unsigned\\dazadavav.exe"), dir.file(L"qmplayer.exe")));
-    runPlayer(L"package=a.b");
+    model->runPlayer(L"package=a.b");
     Sleep(2000);
     EXPECT_TRUE(core_test::journalLines(journal).empty());
 }

@@ -4,6 +4,7 @@
 
 #include "CoreTestSupport.h"
 #include "core/QMDownloaderModel.h"
+#include "support/ModelPeer.h"
 
 namespace {
 
@@ -16,22 +17,22 @@ struct Seen {
 
 TEST(Progress, ThrottledPostsAndUnknownTotals) {
     core_test::ensureDispatcher();
-    QMDownloaderModel::destroyInstance();
-    QMDownloaderModel* model = QMDownloaderModel::instance();
+    QMDownloaderModel::uninit();
+    QMDownloaderModel* model = QMDownloaderModel::create();
     std::vector<Seen> seen;
     model->progressCallback = [&](int percent, int done, int total) { seen.push_back({percent, done, total}); };
 
-    model->lastProgressTick_ = 0;
+    inside(model).lastProgressTick_ = 0;
     EXPECT_TRUE(model->onDownloadProgress(nullptr, 0, 1000, -1));
     EXPECT_TRUE(model->onDownloadProgress(nullptr, 0, 2000, -1));  // within the second: dropped
-    model->lastProgressTick_ = GetTickCount() - 1000;
+    inside(model).lastProgressTick_ = GetTickCount() - 1000;
     EXPECT_TRUE(model->onDownloadProgress(nullptr, 0, 300000000, -1));
-    model->lastProgressTick_ = GetTickCount() - 1000;
+    inside(model).lastProgressTick_ = GetTickCount() - 1000;
     EXPECT_TRUE(model->onDownloadProgress(nullptr, 0, 5242880, 10485760));
     core_test::pumpUntil([&] { return seen.size() >= 3; }, 5000);
     core_test::pumpUntil([] { return false; }, 200);
     EXPECT_EQ(seen, (std::vector<Seen>{{0, 1000, 300000000}, {99, 300000000, 300001024}, {50, 5242880, 10485760}}));
-    EXPECT_EQ(model->percent_, 50);
+    EXPECT_EQ(inside(model).percent_, 50);
 
     // More than the assumed size: past 100, as the window has always been told.
     model->onProgressStep(11534336, 10485760);

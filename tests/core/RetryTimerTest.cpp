@@ -6,6 +6,7 @@
 #include "Testbed.h"
 #include "core/ProductConfig.h"
 #include "core/QMDownloaderModel.h"
+#include "support/ModelPeer.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -21,10 +22,10 @@ protected:
     void TearDown() override { QMDownloaderModel::uninit(); }
     void fresh() {
         QMDownloaderModel::uninit();
-        model = QMDownloaderModel::instance();
-        model->seams().appDataDir = dir.path();
-        model->installDir_ = dir.file(L"game");
-        model->version_ = L"9.0.1";
+        model = QMDownloaderModel::create();
+        inside(model).seams_.appDataDir = dir.path();
+        inside(model).installDir_ = dir.file(L"game");
+        inside(model).version_ = L"9.0.1";
         outcome.clear();
         model->installerReadyCallback = [this] { done("ready"); };
         model->downloadFailedCallback = [this] { done("failed"); };
@@ -45,9 +46,9 @@ protected:
 
 TEST_F(RetryTimer, UrlArrivingDuringTheWaitIsUsedOnTheNextTick) {
     model->startDownloadPlayerEx();
-    EXPECT_EQ(model->downloadState_, 1u);
+    EXPECT_EQ(model->downloadState(), QMDownloaderModel::kDownloading);
     ASSERT_TRUE(core_test::pumpUntil([] { return QMDownloaderModel::retryTickCount() == 2; }, 10000));
-    model->url_ = testbed::wide(testbed::base() + "/cdn/velmarok/308796ccff3ba14a13b635ea7febd055.exe");
+    inside(model).url_ = testbed::wide(testbed::base() + "/cdn/velmarok/308796ccff3ba14a13b635ea7febd055.exe");
     ASSERT_TRUE(wait());
     EXPECT_EQ(outcome, "ready");
     EXPECT_EQ(ticksAtOutcome, 3u);
@@ -61,8 +62,8 @@ TEST_F(RetryTimer, FallsBackToTheFixedInstallerOnTheFourthTickThenAtOnce) {
     model->startDownloadPlayerEx();
     ASSERT_TRUE(wait());
     EXPECT_EQ(ticksAtOutcome, 4u);
-    EXPECT_EQ(model->url_, ProductConfig::instance().defaultInstallerUrl());
-    EXPECT_EQ(model->getSpareUrl(), model->url_);
+    EXPECT_EQ(inside(model).url_, ProductConfig::instance().defaultInstallerUrl());
+    EXPECT_EQ(model->getSpareUrl(), inside(model).url_);
     const auto requests = testbed::journal();
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests[0].path, "/download/release/zkinst9.0.exe");
@@ -70,10 +71,10 @@ TEST_F(RetryTimer, FallsBackToTheFixedInstallerOnTheFourthTickThenAtOnce) {
     // A second wait in the same run does not wait again; with no version from the
     // configuration either, the installer still gets a name of its own.
     fresh();
-    model->version_.clear();
+    inside(model).version_.clear();
     model->startDownloadPlayerEx();
     ASSERT_TRUE(wait());
     EXPECT_EQ(ticksAtOutcome, 5u);
     EXPECT_NE(model->getVersion(), L"");
-    EXPECT_NE(model->installerPath(), model->installDir_ + L"\\zkinst_.exe");
+    EXPECT_NE(model->installerPath(), inside(model).installDir_ + L"\\zkinst_.exe");
 }

@@ -14,6 +14,7 @@
 #include "platform/UFile.h"
 #include "platform/SysLog.h"
 #include "support/FileBytes.h"
+#include "support/ModelPeer.h"
 #include "support/TempDir.h"
 
 using testing_support::TempDir;
@@ -29,16 +30,16 @@ protected:
         CoInitialize(nullptr);
         core_test::ensureDispatcher();
         testbed::reset();
-        QMDownloaderModel::destroyInstance();
+        QMDownloaderModel::uninit();
         ProductConfig::instance().setVariant(3);
         ProductConfig::instance().setCachedInstallerPath(std::wstring());
-        model = QMDownloaderModel::instance();
+        model = QMDownloaderModel::create();
         appData = dir.file(L"appdata");
         CreateDirectoryW(appData.c_str(), nullptr);
         CreateDirectoryW((appData + L"\\zkdownloader").c_str(), nullptr);
-        model->seams().appDataDir = appData;
-        model->installDir_ = dir.file(L"velmarok\\game");
-        model->version_ = L"9.0.1";
+        inside(model).seams_.appDataDir = appData;
+        inside(model).installDir_ = dir.file(L"velmarok\\game");
+        inside(model).version_ = L"9.0.1";
         model->installerReadyCallback = [this] { outcome = "ready"; };
         model->downloadFailedCallback = [this] { outcome = "failed"; };
         model->installFinishedCallback = [this](bool ok) { outcome = ok ? "installed" : "not installed"; };
@@ -75,7 +76,7 @@ protected:
 
 TEST_F(Road, ConfigurationWithWinInetThenLibcurl) {
     model->initFrom(L"C:\\d\\zkplayer9_com.orbx.velm.gw_402764_abc_1.exe", nullptr);
-    model->seams().appDataDir = appData;
+    inside(model).seams_.appDataDir = appData;
     RemoveDirectoryW((appData + L"\\zkdownloader").c_str());  // a profile that never ran us
     std::wstring background;
     model->setBackgroundReadyCallback([&](const std::wstring& path) { background = path; });
@@ -83,15 +84,15 @@ TEST_F(Road, ConfigurationWithWinInetThenLibcurl) {
     testbed::rule(R"({"path":"/dud/properties","status":503,"times":1})");
     model->_threadGetPlayerUrl();
 
-    EXPECT_EQ(model->url_, std::wstring(settings::kPublisherCdn) + testbed::wide(kDefinedPath));
-    EXPECT_EQ(model->getSpareUrl(), model->url_);
+    EXPECT_EQ(inside(model).url_, std::wstring(settings::kPublisherCdn) + testbed::wide(kDefinedPath));
+    EXPECT_EQ(model->getSpareUrl(), inside(model).url_);
     const auto asked = testbed::requestsTo("/dud/properties");
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[1].query, "openid=402764&packageName=com.orbx.velm.gw");
-    ASSERT_EQ(model->gamePackages_.size(), 1u);
-    EXPECT_EQ(model->gamePackages_[0].resolution, L"1920x1080");
-    EXPECT_EQ(model->shortcutName_, L"Velmarok");
-    EXPECT_TRUE(model->adSupport_);
+    ASSERT_EQ(model->gamePackages().size(), 1u);
+    EXPECT_EQ(model->gamePackages()[0].resolution, L"1920x1080");
+    EXPECT_EQ(inside(model).shortcutName_, L"Velmarok");
+    EXPECT_TRUE(inside(model).adSupport_);
     EXPECT_EQ(background, appData + L"\\zkdownloader\\402764_bg.jpg");
 }
 
@@ -100,7 +101,7 @@ TEST_F(Road, ApkUrlOnTheCommandLineSkipsTheGameConfiguration) {
                     L"\"name=V|package=com.orbx.velm.gw|apkurl=https://127.0.0.1/apk/velmarok.apk\"");
     model->_threadGetPlayerUrl();
     EXPECT_TRUE(testbed::requestsTo("/dud/properties").empty());
-    EXPECT_EQ(model->shortcutName_, L"");
+    EXPECT_EQ(inside(model).shortcutName_, L"");
 }
 
 TEST_F(Road, DownloadTriesMainUrlSpareUrlThenLibcurl) {
@@ -126,18 +127,18 @@ TEST_F(Road, DownloadTriesMainUrlSpareUrlThenLibcurl) {
         }
         DeleteFileW(model->installerPath().c_str());
         outcome.clear();
-        model->url_ = testbed::wide(testbed::base() + kDefinedPath);
-        model->spareUrl_ = testbed::wide(testbed::base() + kSparePath);
+        inside(model).url_ = testbed::wide(testbed::base() + kDefinedPath);
+        inside(model).spareUrl_ = testbed::wide(testbed::base() + kSparePath);
         model->realDownloadPlayer();
         EXPECT_TRUE(waitFor(c.outcome)) << outcome;
         EXPECT_EQ(pathsOf(testbed::journal(), "/"), c.expected);
-        EXPECT_TRUE(utility::ufile::listFiles(model->installDir_, L"*.tmp").empty());
+        EXPECT_TRUE(utility::ufile::listFiles(inside(model).installDir_, L"*.tmp").empty());
     }
 }
 
 TEST_F(Road, DownloadedFileThatIsNotThePublishersIsDeletedAndNotRun) {
-    model->url_ = testbed::wide(testbed::base() + "/gen/5000000");  // served, but unsigned
-    model->spareUrl_ = model->url_;
+    inside(model).url_ = testbed::wide(testbed::base() + "/gen/5000000");  // served, but unsigned
+    inside(model).spareUrl_ = inside(model).url_;
     model->realDownloadPlayer();
     EXPECT_TRUE(waitFor("failed")) << outcome;
     EXPECT_EQ(GetFileAttributesW(model->installerPath().c_str()), INVALID_FILE_ATTRIBUTES);
@@ -158,11 +159,11 @@ TEST_F(Road, InstallerOnDiskOrInTheCachePathFileIsUsedOnlyWhenValid) {
     ASSERT_TRUE(core_test::copyFile(core_test::standin(L"standin_installer_rogue.exe"), elsewhere));
     ProductConfig::instance().setCachedInstallerPath(std::wstring());
     outcome.clear();
-    model->url_ = testbed::wide(testbed::base() + kDefinedPath);
-    model->spareUrl_ = model->url_;
+    inside(model).url_ = testbed::wide(testbed::base() + kDefinedPath);
+    inside(model).spareUrl_ = inside(model).url_;
     model->realDownloadPlayer();
     EXPECT_TRUE(waitFor("ready")) << outcome;
-    EXPECT_EQ(model->installerPath(), model->installDir_ + L"\\zkinst_9.0.1.exe");
+    EXPECT_EQ(model->installerPath(), inside(model).installDir_ + L"\\zkinst_9.0.1.exe");
     EXPECT_NE(GetFileAttributesW(elsewhere.c_str()), INVALID_FILE_ATTRIBUTES);
 
     // A tampered one in the install folder is deleted and downloaded again.
@@ -177,8 +178,8 @@ TEST_F(Road, InstallerOnDiskOrInTheCachePathFileIsUsedOnlyWhenValid) {
 
 TEST_F(Road, ProgressAtMostOncePerSecond) {
     testbed::rule(R"({"path":"/cdn/velmarok/308796ccff3ba14a13b635ea7febd055.exe","rate":600000})");
-    model->url_ = testbed::wide(testbed::base() + kDefinedPath);
-    model->spareUrl_ = model->url_;
+    inside(model).url_ = testbed::wide(testbed::base() + kDefinedPath);
+    inside(model).spareUrl_ = inside(model).url_;
     const DWORD started = GetTickCount();
     model->realDownloadPlayer();
     EXPECT_TRUE(waitFor("ready")) << outcome;
@@ -194,20 +195,20 @@ TEST_F(Road, ProgressAtMostOncePerSecond) {
 
 TEST_F(Road, WholeRoadFromInstallButtonToEmulatorStart) {
     model->initFrom(L"C:\\d\\zkplayer9_com.orbx.velm.gw_402764_clk42_1.exe", nullptr);
-    model->seams().appDataDir = appData;
-    model->installDir_ = dir.file(L"velmarok\\game");
+    inside(model).seams_.appDataDir = appData;
+    inside(model).installDir_ = dir.file(L"velmarok\\game");
     model->_threadGetPlayerUrl();
-    model->version_ = L"9.0.1";
+    inside(model).version_ = L"9.0.1";
 
     model->startDownloadPlayerEx();
     ASSERT_TRUE(waitFor("ready")) << outcome;
-    EXPECT_EQ(model->downloadState_, 1u);
+    EXPECT_EQ(model->downloadState(), QMDownloaderModel::kDownloading);
     outcome.clear();
     model->startInstallPlayer();
     ASSERT_TRUE(waitFor("installed")) << outcome;
-    EXPECT_EQ(model->downloadState_, 3u);
+    EXPECT_EQ(model->downloadState(), QMDownloaderModel::kFinished);
 
-    const std::wstring folder = model->installDir_;
+    const std::wstring folder = inside(model).installDir_;
     const auto installerRun = core_test::journalLines(folder + L"\\standin-journal.txt");
     ASSERT_EQ(installerRun.size(), 1u);
     EXPECT_EQ(installerRun[0], L"zkinst_9.0.1.exe\t-silence -downloader -openid=402764 -path=\"" + folder + L"\"");
@@ -250,8 +251,8 @@ TEST_F(Road, WholeRoadFromInstallButtonToEmulatorStart) {
 TEST_F(Road, RequestsWhileAWorkerRunsAreLeftToIt) {
     // The download: a second and third request neither restart nor end the running one.
     testbed::rule(R"({"path":"/cdn/velmarok/308796ccff3ba14a13b635ea7febd055.exe","rate":600000})");
-    model->url_ = testbed::wide(testbed::base() + kDefinedPath);
-    model->spareUrl_ = model->url_;
+    inside(model).url_ = testbed::wide(testbed::base() + kDefinedPath);
+    inside(model).spareUrl_ = inside(model).url_;
     model->realDownloadPlayer();
     ASSERT_TRUE(core_test::pumpUntil([] { return !testbed::requestsTo(kDefinedPath).empty(); }, 20000));
     model->realDownloadPlayer();
@@ -260,14 +261,14 @@ TEST_F(Road, RequestsWhileAWorkerRunsAreLeftToIt) {
     EXPECT_EQ(testbed::requestsTo(kDefinedPath).size(), 1u);
 
     // The installation: the installer runs once.
-    testing_support::writeFile(model->installDir_ + L"\\standin.control", "run_ms=2000\n");
+    testing_support::writeFile(inside(model).installDir_ + L"\\standin.control", "run_ms=2000\n");
     outcome.clear();
     model->startInstallPlayer();
     Sleep(300);
     model->startInstallPlayer();
     ASSERT_TRUE(waitFor("installed")) << outcome;
     core_test::pumpUntil([] { return false; }, 2500);  // a second run would have ended by now
-    EXPECT_EQ(core_test::journalLines(model->installDir_ + L"\\standin-journal.txt").size(), 1u);
+    EXPECT_EQ(core_test::journalLines(inside(model).installDir_ + L"\\standin-journal.txt").size(), 1u);
     EXPECT_EQ(testing_support::capturedLog().find("left to end on its own"), std::string::npos);
 }
 
@@ -276,10 +277,10 @@ TEST_F(Road, ConversionReportNeverHoldsUpTheInstallClick) {
     auto logged = [&](const char* text) { return testing_support::capturedLog().find(text, before) != std::string::npos; };
     model->reportBaiduActivity(4);  // no click id: no request at all
     EXPECT_TRUE(testbed::requestsTo("/common/baidu/ocpc").empty());
-    model->clickId_ = L"clk7";
+    inside(model).clickId_ = L"clk7";
     testbed::rule(R"({"path":"/common/baidu/ocpc","delay_ms":15000})");
-    model->url_ = testbed::wide(testbed::base() + kDefinedPath);
-    model->spareUrl_ = model->url_;
+    inside(model).url_ = testbed::wide(testbed::base() + kDefinedPath);
+    inside(model).spareUrl_ = inside(model).url_;
     model->startDownloadPlayerEx();
     EXPECT_FALSE(logged("baidu ret:"));  // the click returned before the report's answer
     EXPECT_TRUE(waitFor("ready")) << outcome;
@@ -290,27 +291,27 @@ TEST_F(Road, ConversionReportNeverHoldsUpTheInstallClick) {
 
 TEST_F(Road, ShutdownDuringADownloadEndsItAndDropsWhatIsQueued) {
     testbed::rule(R"({"path":"/cdn/velmarok/308796ccff3ba14a13b635ea7febd055.exe","stall_after":200000,"stall_seconds":20})");
-    model->url_ = testbed::wide(testbed::base() + kDefinedPath);
-    model->spareUrl_ = model->url_;
+    inside(model).url_ = testbed::wide(testbed::base() + kDefinedPath);
+    inside(model).spareUrl_ = inside(model).url_;
     model->realDownloadPlayer();
     ASSERT_TRUE(core_test::pumpUntil([] { return !testbed::requestsTo(kDefinedPath).empty(); }, 20000));
     Sleep(300);
     QMDownloaderModel::uninit();  // transfers cancelled, so the worker ends on its own
-    model = QMDownloaderModel::instance();
+    model = QMDownloaderModel::create();
     core_test::pumpUntil([] { return false; }, 1500);
     EXPECT_EQ(outcome, "");  // nothing reached the (gone) window
-    EXPECT_EQ(model->downloadState_, 0u);
+    EXPECT_EQ(model->downloadState(), QMDownloaderModel::kIdle);
     EXPECT_EQ(testing_support::capturedLog().find("left to end on its own"), std::string::npos);
 }
 
 TEST_F(Road, PicturesGetThreeAttemptsAndAMissingIconMeansNoShortcut) {
-    const std::wstring data = model->installDir_ + L"\\data\\";
+    const std::wstring data = inside(model).installDir_ + L"\\data\\";
     CreateDirectoryW(dir.file(L"velmarok").c_str(), nullptr);
-    CreateDirectoryW(model->installDir_.c_str(), nullptr);
+    CreateDirectoryW(inside(model).installDir_.c_str(), nullptr);
     CreateDirectoryW(data.c_str(), nullptr);
-    model->landscapeLoadingUrl_ = testbed::wide(testbed::base() + "/img/launch_h.png");
-    model->shortcutIconUrl_ = testbed::wide(testbed::base() + "/img/velmarok.ico");
-    model->shortcutName_ = L"Velmarok Test";
+    inside(model).landscapeLoadingUrl_ = testbed::wide(testbed::base() + "/img/launch_h.png");
+    inside(model).shortcutIconUrl_ = testbed::wide(testbed::base() + "/img/velmarok.ico");
+    inside(model).shortcutName_ = L"Velmarok Test";
     testbed::rule(R"({"path":"/img/launch_h.png","status":503,"times":2})");
     testbed::rule(R"({"path":"/img/velmarok.ico","status":404,"times":3})");
     model->fetchGamePictures();

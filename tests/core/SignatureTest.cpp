@@ -13,6 +13,7 @@
 #include "core/ProductConfig.h"
 #include "core/QMDownloaderModel.h"
 #include "support/FileBytes.h"
+#include "support/ModelPeer.h"
 #include "support/TempDir.h"
 
 using core_test::standin;
@@ -81,7 +82,7 @@ TEST(InstallerSignature, OnlyTheValidPublisherSignatureIsTrusted) {
         {L"rogue.exe", signature::Verdict::UntrustedChain},
         {L"missing.exe", signature::Verdict::NotOpened},
     };
-    QMDownloaderModel* model = QMDownloaderModel::instance();
+    QMDownloaderModel* model = QMDownloaderModel::create();
     for (const Case& c : cases) {
         const signature::Result result = signature::verifyFile(dir.file(c.name), signature::expectedPublisher());
         EXPECT_EQ(result.verdict, c.expected) << c.name << " " << std::hex << result.status;
@@ -97,7 +98,7 @@ TEST(InstallerSignature, OnlyTheValidPublisherSignatureIsTrusted) {
                                                              signature::expectedPublisher().issuers})
                   .verdict,
               signature::Verdict::WrongPublisher);
-    QMDownloaderModel::destroyInstance();
+    QMDownloaderModel::uninit();
 }
 
 // Signed and trusted is not enough: the signer's certificate must come from an authority
@@ -114,7 +115,7 @@ TEST(InstallerSignature, LookAlikesAndPayloadsAreRefused) {
         // The publisher's name from another root this machine trusts.
         {L"lookalike.exe", signature::Verdict::WrongIssuer},
     };
-    QMDownloaderModel* model = QMDownloaderModel::instance();
+    QMDownloaderModel* model = QMDownloaderModel::create();
     for (const Case& c : cases) {
         const signature::Result result = signature::verifyFile(dir.file(c.name), signature::expectedPublisher());
         EXPECT_EQ(result.verdict, c.expected) << c.name << " " << std::hex << result.status;
@@ -130,7 +131,7 @@ TEST(InstallerSignature, LookAlikesAndPayloadsAreRefused) {
               signature::Verdict::Trusted);
     EXPECT_EQ(signature::verifyFile(standin(L"standin_installer.exe"), {L"Velmarok Testbed Publisher", {}}).verdict,
               signature::Verdict::WrongIssuer);
-    QMDownloaderModel::destroyInstance();
+    QMDownloaderModel::uninit();
 }
 
 // The publisher's certificate has expired: a signature time-stamped while it was valid
@@ -183,17 +184,17 @@ TEST(InstallerSignature, WhatIsCheckedIsTheOpenFile) {
 
 TEST(InstallerSignature, CurlDownloadMustReachFourMebibytes) {
     TempDir dir;
-    QMDownloaderModel::destroyInstance();
-    QMDownloaderModel* model = QMDownloaderModel::instance();
-    model->installDir_ = dir.path();
-    model->version_ = L"9.0.1";
+    QMDownloaderModel::uninit();
+    QMDownloaderModel* model = QMDownloaderModel::create();
+    inside(model).installDir_ = dir.path();
+    inside(model).version_ = L"9.0.1";
     const std::wstring curl = ProductConfig::instance().installerPath(dir.path(), L"9.0.1") + L".curl";
-    EXPECT_FALSE(isInstallPackageIsRight());  // not there
+    EXPECT_FALSE(model->isInstallPackageIsRight());  // not there
     ASSERT_TRUE(testing_support::writeFile(curl, std::string(4194303, 'x')));
-    EXPECT_FALSE(isInstallPackageIsRight());
+    EXPECT_FALSE(model->isInstallPackageIsRight());
     ASSERT_TRUE(testing_support::writeFile(curl, std::string(4194304, 'x')));
-    EXPECT_TRUE(isInstallPackageIsRight());
-    QMDownloaderModel::destroyInstance();
+    EXPECT_TRUE(model->isInstallPackageIsRight());
+    QMDownloaderModel::uninit();
 }
 
 // The certificate table's PKCS#7 element is handed on bare, cut to the length its DER

@@ -5,6 +5,7 @@
 #include "core/QMDownloaderModel.h"
 #include "platform/WindowIPC.h"
 #include "support/FileBytes.h"
+#include "support/ModelPeer.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -46,10 +47,10 @@ DWORD runSecond(const std::wstring& log) {
 
 TEST(SingleInstance, SecondProcessAsksTheFirstToShowAndExits) {
     testing_support::TempDir dir;
-    QMDownloaderModel::destroyInstance();
-    QMDownloaderModel* first = QMDownloaderModel::instance();
+    QMDownloaderModel::uninit();
+    QMDownloaderModel* first = QMDownloaderModel::create();
     ASSERT_FALSE(first->popupExistPwnd());
-    ASSERT_TRUE(first->instanceMutex_);
+    ASSERT_TRUE(inside(first).instanceMutex_);
     Recorder recorder;
     utility::WindowIPC server;
     ASSERT_TRUE(server.create(L"{2266E930-7040-4A6B-B7C8-E44663785cdd}", &recorder));
@@ -62,5 +63,5 @@ TEST(SingleInstance, SecondProcessAsksTheFirstToShowAndExits) {
     // Once the first instance has shut down, the next one is first again.
     QMDownloaderModel::uninit();
     EXPECT_EQ(runSecond(dir.file(L"third.log")), 3u);
-    QMDownloaderModel::uninit();  // an empty, fresh model ends without effect
+    QMDownloaderModel::uninit();  // no model left: nothing to end
 }

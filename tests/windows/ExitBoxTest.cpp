@@ -13,6 +13,7 @@
 #include "WindowDriver.h"
 #include "core/QMDownloaderModel.h"
 #include "net/ZKReporter.h"
+#include "support/ModelPeer.h"
 #include "windows/DownloaderBox.h"
 #include "windows/MessageBox.h"
 
@@ -55,10 +56,10 @@ protected:
     void SetUp() override {
         BoxTest::SetUp();
         testbed::reset();
-        model()->languageStrings_[L"Yes"] = L"是";
-        model()->languageStrings_[L"No"] = L"否";
+        inside(model()).languageStrings_[L"Yes"] = L"是";
+        inside(model()).languageStrings_[L"No"] = L"否";
     }
-    static QMDownloaderModel* model() { return QMDownloaderModel::instance(); }
+    static QMDownloaderModel* model() { return QMDownloaderModel::create(); }
     HWND exitBox() const { return box(L"DownloaderBox"); }
     bool ownerBack() const {
         return exitBox() == nullptr && ::IsWindowEnabled(owner()) && ::IsWindowVisible(owner());
@@ -106,7 +107,7 @@ TEST_F(ExitBox, LeaveIsRefusedOnceTheInstallationHasStarted) {
     HWND shown = exitBox();
     ASSERT_NE(nullptr, shown);
     windriver::pump(50);
-    model()->downloadState_ = 2;
+    inside(model()).downloadState_ = QMDownloaderModel::kInstalling;
     ASSERT_TRUE(clickControl(shown, L"btnLeft"));
     EXPECT_TRUE(pumpUntil([&] { return exitBox() == nullptr; }));
     EXPECT_FALSE(owner_->gone);
@@ -120,7 +121,7 @@ TEST_F(ExitBox, LeaveIsRefusedOnceTheInstallationHasStarted) {
     EXPECT_TRUE(pumpUntil([&] { return ::IsWindowEnabled(owner()) && !msg::isOpen(L"模拟器正在安装，请不要关闭"); }));
     windriver::pump(1500);
     EXPECT_TRUE(cancelReasons().empty());
-    model()->downloadState_ = 0;
+    inside(model()).downloadState_ = QMDownloaderModel::kIdle;
 }
 
 TEST_F(ExitBox, StayCloseButtonAndEscapeGiveTheOwnerBackWithoutAReport) {
@@ -155,7 +156,7 @@ TEST_F(ExitBox, StayCloseButtonAndEscapeGiveTheOwnerBackWithoutAReport) {
 }
 
 TEST_F(ExitBox, ASecondBoxReplacesTheFirstAndTheOwnerWaitsForIt) {
-    model()->languageStrings_.clear();  // ids without text show the id
+    inside(model()).languageStrings_.clear();  // ids without text show the id
     showExitBox(owner(), 1);
     windriver::pump(50);
     showExitBox(owner(), 3);

@@ -16,6 +16,7 @@
 #include "platform/File.h"
 #include "platform/UFile.h"
 #include "support/FileBytes.h"
+#include "support/ModelPeer.h"
 #include "windows/ApkProgressTexts.h"
 
 using namespace mainframe_test;
@@ -52,7 +53,7 @@ protected:
     // The installation ends with the game step for these packages; watch() is called
     // while the step runs. Returns once the window has asked to quit.
     bool runStep(const std::vector<GameApkInfo>& games, const std::function<void()>& watch = nullptr) {
-        model->gamePackages_ = games;
+        inside(model).gamePackages_ = games;
         openWindow();
         model->installFinishedCallback(true);
         return pumpUntil(
@@ -159,11 +160,11 @@ TEST_F(GameStepTest, OnePackageIsFetchedInstalledAndTheGameStarted) {
 TEST_F(GameStepTest, ThreePackagesInListOrderWithTheLastResolutionThenShortcutThenGame) {
     // The second package arrives slowly, to be seen on page 3 with its index.
     testbed::rule(R"({"path":"/apk/velmarok.xapk","rate":1048576})");
-    model->shortcutName_ = L"Velmarok step test";
+    inside(model).shortcutName_ = L"Velmarok step test";
     const std::wstring data = installDir + L"data\\";
     ASSERT_TRUE(utility::ufile::makeDir(data));
-    testing_support::writeFile(data + model->shortcutName_ + L".ico", "icon");
-    const std::wstring link = desktopFolder() + L"\\" + model->shortcutName_ + L".lnk";
+    testing_support::writeFile(data + inside(model).shortcutName_ + L".ico", "icon");
+    const std::wstring link = desktopFolder() + L"\\" + inside(model).shortcutName_ + L".lnk";
     DeleteFileW(link.c_str());
     const size_t logFrom = testing_support::capturedLog().size();
 
@@ -248,7 +249,7 @@ TEST_F(GameStepTest, EntriesUnfitForAPathOrACommandLineAreSkipped) {
 TEST_F(GameStepTest, ClosingTheWindowMidDownloadEndsTheStep) {
     // About three seconds of download: a step that went on would have installed by the end.
     testbed::rule(R"({"path":"/gen/400000","rate":131072})");
-    model->gamePackages_ = {game(L"Velmarok", "/gen/400000", L"com.orbx.velm.gw", L"1280x720", true)};
+    inside(model).gamePackages_ = {game(L"Velmarok", "/gen/400000", L"com.orbx.velm.gw", L"1280x720", true)};
     openWindow();
     model->installFinishedCallback(true);
     ASSERT_TRUE(pumpUntil([&] { return !textOf(pm(), L"apkfilenamelabel").empty(); }, 60000));

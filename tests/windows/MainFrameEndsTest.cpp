@@ -15,6 +15,7 @@
 #include "net/ZKReporter.h"
 #include "platform/USystem.h"
 #include "support/FileBytes.h"
+#include "support/ModelPeer.h"
 #include "windows/MessageBox.h"
 
 using namespace mainframe_test;
@@ -66,12 +67,12 @@ protected:
 }  // namespace
 
 TEST_F(MainFrameEnds, InstallOutcomeWithoutGamesEndsOnAnEndPage) {
-    model->gamePackage_.clear();
+    inside(model).gamePackage_.clear();
     for (bool ok : {true, false}) {
         SCOPED_TRACE(ok);
         openWindow();
         ASSERT_TRUE(clickControl(pm(), L"installnowbtn"));
-        QMDownloaderModel::instance()->installFinishedCallback(ok);
+        QMDownloaderModel::create()->installFinishedCallback(ok);
         EXPECT_EQ(selectedPage(pm()), ok ? PageFinished : PageInstallFailed);
         EXPECT_EQ(progressOf(pm(), L"installprogressbar"), ok ? 100 : 0);
         EXPECT_EQ(isVisible(pm(), L"logoControl9"), ok);
@@ -79,7 +80,7 @@ TEST_F(MainFrameEnds, InstallOutcomeWithoutGamesEndsOnAnEndPage) {
         EXPECT_FALSE(quitPosted());
         closeWindow();
         resetModel();
-        model->gamePackage_.clear();
+        inside(model).gamePackage_.clear();
     }
 }
 
@@ -117,9 +118,9 @@ TEST_F(MainFrameEnds, InstallOutcomeHandsTheGameOverByTheFirstRuleThatApplies) {
     size_t starts = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected != nullptr ? c.expected : L"game step");
-        QMDownloaderModel::instance()->gamePackages_ = {c.game};
+        inside(QMDownloaderModel::create()).gamePackages_ = {c.game};
         openWindow();
-        QMDownloaderModel::instance()->installFinishedCallback(c.ok);
+        QMDownloaderModel::create()->installFinishedCallback(c.ok);
         pump(50);
         if (c.expected != nullptr) {
             EXPECT_FALSE(IsWindowVisible(hwnd));
@@ -139,7 +140,7 @@ TEST_F(MainFrameEnds, InstallOutcomeHandsTheGameOverByTheFirstRuleThatApplies) {
 
 TEST_F(MainFrameEnds, InstallerReadyShowsTheInstallingStateAndTheBarCreeps) {
     // A signed stand-in installer that stays busy long enough to watch the bar.
-    model->version_ = L"9.9";
+    inside(model).version_ = L"9.9";
     const std::wstring installer = ProductConfig::instance().installerPath(installDir, L"9.9");
     ASSERT_TRUE(core_test::copyFile(core_test::standin(L"standin_installer.exe"), installer));
     testing_support::writeFile(installDir + L"standin.control", "run_ms=8000\r\n");
@@ -150,12 +151,12 @@ TEST_F(MainFrameEnds, InstallerReadyShowsTheInstallingStateAndTheBarCreeps) {
     EXPECT_FALSE(isVisible(pm(), L"downloadProgressLabel"));
     EXPECT_TRUE(pumpUntil([&] { return progressOf(pm(), L"installprogressbar") == 63; }, 4000));
     EXPECT_TRUE(pumpUntil([&] { return progressOf(pm(), L"installprogressbar") == 64; }, 4000));
-    EXPECT_EQ(QMDownloaderModel::instance()->downloadState_, 2u);
+    EXPECT_EQ(QMDownloaderModel::create()->downloadState(), QMDownloaderModel::kInstalling);
 }
 
 TEST_F(MainFrameEnds, NoGameListStartsTheEmulatorWithTheGamePackage) {
     placeEmulator();
-    model->gamePackage_ = L"com.orbx.velm.gw";
+    inside(model).gamePackage_ = L"com.orbx.velm.gw";
     openWindow();
     model->installFinishedCallback(true);
     pump(50);
@@ -169,7 +170,7 @@ TEST_F(MainFrameEnds, NoGameListStartsTheEmulatorWithTheGamePackage) {
 TEST_F(MainFrameEnds, CloseFollowsTheState) {
     // Installing: a notice, and the window stays.
     openWindow();
-    model->downloadState_ = 2;
+    inside(model).downloadState_ = QMDownloaderModel::kInstalling;
     ASSERT_TRUE(clickControl(pm(), L"closebtn"));
     EXPECT_TRUE(msg::isOpen(kInstallingNotice));
     EXPECT_TRUE(windowAlive());
@@ -177,10 +178,10 @@ TEST_F(MainFrameEnds, CloseFollowsTheState) {
     closeWindow();
 
     // Idle or downloading: the exit box over the window.
-    for (unsigned state : {0u, 1u}) {
+    for (QMDownloaderModel::DownloadState state : {QMDownloaderModel::kIdle, QMDownloaderModel::kDownloading}) {
         resetModel();
         openWindow();
-        model->downloadState_ = state;
+        inside(model).downloadState_ = state;
         ASSERT_TRUE(clickControl(pm(), L"closebtn"));
         HWND box = FindWindowW(L"DownloaderBox", nullptr);
         EXPECT_NE(box, nullptr);
@@ -191,7 +192,7 @@ TEST_F(MainFrameEnds, CloseFollowsTheState) {
 }
 
 TEST_F(MainFrameEnds, CloseOnEveryEndPageLeavesWithoutABox) {
-    model->gamePackage_.clear();
+    inside(model).gamePackage_.clear();
     struct Case {
         const char* name;
         std::function<void(QMDownloaderModel*)> reach;
@@ -205,19 +206,21 @@ TEST_F(MainFrameEnds, CloseOnEveryEndPageLeavesWithoutABox) {
         SCOPED_TRACE(c.name);
         testbed::reset();
         openWindow();
-        c.reach(QMDownloaderModel::instance());
+        c.reach(QMDownloaderModel::create());
         ASSERT_TRUE(clickControl(pm(), L"closebtn"));
         EXPECT_EQ(FindWindowW(L"DownloaderBox", nullptr), nullptr);
         EXPECT_TRUE(pumpUntil([&] { return !windowAlive(); }));
         EXPECT_TRUE(quitPosted());
+        // The closed window ended the run's model; nothing that runs late makes a new one.
+        EXPECT_EQ(QMDownloaderModel::instance(), nullptr);
         EXPECT_TRUE(waitForUpload("\"cancel_reason\": \"installed\""));
         resetModel();
-        model->gamePackage_.clear();
+        inside(model).gamePackage_.clear();
     }
 }
 
 TEST_F(MainFrameEnds, LinksOpenOnlyWebAddressesAndReportTheJumpEitherWay) {
-    model->spareUrl_ = L"file:///C:/windows/system32/calc.exe";
+    inside(model).spareUrl_ = L"file:///C:/windows/system32/calc.exe";
     openWindow();
     model->downloadFailedCallback();
     EXPECT_EQ(selectedPage(pm()), PageDownloadFailed);
@@ -276,10 +279,10 @@ TEST_F(MainFrameEnds, ThirtyTwoBitSystemsAreAskedOnlyForTheSixtyFourBitVariants)
 TEST_F(MainFrameEnds, DownloadNowSwitchesToTheCompatibleBuild) {
     utility::usystem::overrideSystemFacts({10, 0});
     ProductConfig::instance().setVariant(3);
-    model->version_ = L"9.0";
-    model->dud5Version_ = L"5.1";
-    model->dud5VersionShow_ = L"5.1.2";
-    model->dud5Url_ = L"https://cdn.example/zkinst5.exe";
+    inside(model).version_ = L"9.0";
+    inside(model).dud5Version_ = L"5.1";
+    inside(model).dud5VersionShow_ = L"5.1.2";
+    inside(model).dud5Url_ = L"https://cdn.example/zkinst5.exe";
     QMDownloaderImpl application;
     application.showMainFrame();
     frame = application.mainFrame();
@@ -292,11 +295,11 @@ TEST_F(MainFrameEnds, DownloadNowSwitchesToTheCompatibleBuild) {
     // A version is known: the notice closes itself after about two seconds.
     EXPECT_TRUE(pumpUntil([] { return windriver::findThreadWindow(L"ZKTo32PlayerFrame") == nullptr; }, 6000));
     EXPECT_EQ(ProductConfig::instance().variant(), 4);
-    EXPECT_EQ(QMDownloaderModel::instance()->url_, L"https://cdn.example/zkinst5.exe");
+    EXPECT_EQ(inside(QMDownloaderModel::create()).url_, L"https://cdn.example/zkinst5.exe");
     EXPECT_TRUE(isVisible(pm(), L"logoControl"));
     EXPECT_FALSE(isVisible(pm(), L"logoControl9"));
     EXPECT_EQ(textOf(pm(), L"titlename"), uiText(L"titlename") + L" 5.1.2");
-    EXPECT_EQ(textOf(pm(), L"pathedit"), QMDownloaderModel::instance()->getInstallDir());
+    EXPECT_EQ(textOf(pm(), L"pathedit"), QMDownloaderModel::create()->getInstallDir());
     EXPECT_TRUE(windowAlive());
     EXPECT_FALSE(quitPosted());
 }

@@ -7,6 +7,7 @@
 #include "platform/Log.h"
 #include "platform/MainThreadDispatcher.h"
 #include "platform/USystem.h"
+#include "support/ModelPeer.h"
 #include "ui/DpiAwareness.h"
 #include "ui/Progress.h"
 #include "ui/StringTable.h"
@@ -54,7 +55,7 @@ void MainFrameTest::SetUp() {
     skin_test::loadShippedSkin();
     common::initLog();
     utility::usystem::overrideSystemFacts({10, 1});
-    QMDownloaderModel::destroyInstance();
+    QMDownloaderModel::uninit();
     installDir = dir.path() + L"\\game\\";
     CreateDirectoryW(installDir.c_str(), nullptr);
     resetModel();
@@ -62,10 +63,10 @@ void MainFrameTest::SetUp() {
 }
 
 void MainFrameTest::resetModel() {
-    model = QMDownloaderModel::instance();
-    model->installDir_ = installDir;
-    model->seams().appDataDir = dir.path();
-    model->seams().driveProbe = &drives;
+    model = QMDownloaderModel::create();
+    inside(model).installDir_ = installDir;
+    inside(model).seams_.appDataDir = dir.path();
+    inside(model).seams_.driveProbe = &drives;
 }
 
 void MainFrameTest::openWindow(int variant) {

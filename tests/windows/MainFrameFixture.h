@@ -56,7 +56,7 @@ protected:
 
     // Creates and shows the window for the variant, laid out and painted once.
     void openWindow(int variant = 3);
-    // The model a closed window left behind is a fresh one: the test's settings again.
+    // A closed window ended its model: a new one with the test's settings.
     void resetModel();
     void closeWindow();
     ui::CWindowManagerUI& pm() { return frame->manager(); }

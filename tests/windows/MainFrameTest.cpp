@@ -7,6 +7,7 @@
 
 #include "MainFrameFixture.h"
 #include "core/ProductConfig.h"
+#include "support/ModelPeer.h"
 #include "ui/Control.h"
 #include "ui/WindowManager.h"
 #include "windows/HandOverArguments.h"
@@ -56,7 +57,7 @@ TEST_F(MainFrameTest, StartTextsAndLogoFollowTheVariant) {
         EXPECT_EQ(isVisible(pm(), L"logoControl"), variant != 3);
         EXPECT_EQ(selectedPage(pm()), PageInstall);
         // The language bundle arrived in the model.
-        EXPECT_NE(QMDownloaderModel::instance()->getLanguageString(L"Yes"), L"Yes");
+        EXPECT_NE(QMDownloaderModel::create()->getLanguageString(L"Yes"), L"Yes");
         closeWindow();
         resetModel();
     }
@@ -92,7 +93,7 @@ TEST_F(MainFrameTest, WindowControlsAndTextTakeTheDisplayScale) {
 }
 
 TEST_F(MainFrameTest, CustomAreaAndLicenceOptionShapeTheInstallPage) {
-    model->existingData_ = false;
+    inside(model).existingData_ = false;
     openWindow();
     ASSERT_TRUE(clickControl(pm(), L"userdefinitionBtn"));
     EXPECT_TRUE(isVisible(pm(), L"userdefinitionsui"));
@@ -144,10 +145,10 @@ TEST_F(MainFrameTest, ChecksBeforeInstallingKeepTheInstallPage) {
         if (c.noticeId != nullptr) {
             EXPECT_TRUE(msg::isOpen(uiText(c.noticeId)));
             EXPECT_EQ(selectedPage(pm()), PageInstall);
-            EXPECT_EQ(QMDownloaderModel::instance()->downloadState_, 0u);
+            EXPECT_EQ(QMDownloaderModel::create()->downloadState(), QMDownloaderModel::kIdle);
         } else {
             EXPECT_EQ(selectedPage(pm()), PageProgress);
-            EXPECT_EQ(QMDownloaderModel::instance()->downloadState_, 1u);
+            EXPECT_EQ(QMDownloaderModel::create()->downloadState(), QMDownloaderModel::kDownloading);
         }
         closeWindow();
         DeleteFileW((installDir + L"qmplayer.exe").c_str());
@@ -156,14 +157,14 @@ TEST_F(MainFrameTest, ChecksBeforeInstallingKeepTheInstallPage) {
 }
 
 TEST_F(MainFrameTest, AnInvalidFolderShowsTheErrorRowAndBlocksTheButton) {
-    model->installDir_ = L"C:\\";  // a drive root is no install folder
+    inside(model).installDir_ = L"C:\\";  // a drive root is no install folder
     openWindow();
     EXPECT_FALSE(pm().FindControl(L"installnowbtn")->IsEnabled());
     ASSERT_TRUE(clickControl(pm(), L"userdefinitionBtn"));
     EXPECT_TRUE(isVisible(pm(), L"errorpathnoticeui"));
     ASSERT_TRUE(clickControl(pm(), L"installnowbtn"));
     EXPECT_EQ(selectedPage(pm()), PageInstall);
-    EXPECT_EQ(QMDownloaderModel::instance()->downloadState_, 0u);
+    EXPECT_EQ(QMDownloaderModel::create()->downloadState(), QMDownloaderModel::kIdle);
 }
 
 TEST_F(MainFrameTest, DownloadProgressTextsAndBar) {
@@ -211,12 +212,12 @@ TEST_F(MainFrameTest, DownloadSpeedFollowsEachProgressUpdateInTheSkinLanguage) {
         SCOPED_TRACE(c.language);
         SkinLanguage language(c.language);
         openWindow();
-        model = QMDownloaderModel::instance();
+        model = QMDownloaderModel::create();
         model->progressCallback(0, 1, 12582912);
         EXPECT_EQ(textOf(pm(), L"downloadSpeedLabel"), L"");  // no rate measured yet
-        model->downloadRate_.add(0, 1000);
-        model->downloadRate_.add(2097152, 2000);
-        model->downloadTotal_ = 12582912;
+        inside(model).downloadRate_.add(0, 1000);
+        inside(model).downloadRate_.add(2097152, 2000);
+        inside(model).downloadTotal_ = 12582912;
         model->progressCallback(16, 2097152, 12582912);
         EXPECT_EQ(textOf(pm(), L"downloadSpeedLabel"), c.speed);
         model->progressCallback(-1, 0, 0);
@@ -243,8 +244,8 @@ TEST_F(MainFrameTest, DownloadFailedPageNamesTheCause) {
         SCOPED_TRACE(c.text);
         SkinLanguage language(c.language);
         openWindow();
-        model = QMDownloaderModel::instance();
-        model->lastDownloadFailure_ = static_cast<int>(c.cause);
+        model = QMDownloaderModel::create();
+        inside(model).lastDownloadFailure_ = static_cast<int>(c.cause);
         model->downloadFailedCallback();
         EXPECT_EQ(selectedPage(pm()), PageDownloadFailed);
         EXPECT_EQ(textOf(pm(), L"failCauseLabel"), c.text);
@@ -264,7 +265,7 @@ TEST_F(MainFrameTest, OlderDownloadMessagesStillMoveTheFigures) {
 }
 
 TEST_F(MainFrameTest, DownloadEndRefusesAnUnsignedInstaller) {
-    model->version_ = L"9.9";
+    inside(model).version_ = L"9.9";
     openWindow();
     const std::wstring installer = ProductConfig::instance().installerPath(installDir, L"9.9");
     {
@@ -279,7 +280,7 @@ TEST_F(MainFrameTest, DownloadEndRefusesAnUnsignedInstaller) {
     EXPECT_EQ(GetFileAttributesW((installer + L".curl").c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetFileAttributesW(installer.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_NE(textOf(pm(), L"loadingprogresslabel"), uiText(L"Label_installing_waiting"));
-    EXPECT_NE(QMDownloaderModel::instance()->downloadState_, 2u);
+    EXPECT_NE(QMDownloaderModel::create()->downloadState(), QMDownloaderModel::kInstalling);
 }
 
 TEST(MainFrameFigures, InstallBarsCreepAndStopShortOfTheEnd) {

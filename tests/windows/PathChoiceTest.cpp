@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "MainFrameFixture.h"
+#include "support/ModelPeer.h"
+#include "windows/FolderDialog.h"
 #include "windows/InstallFolder.h"
 #include "windows/MessageBox.h"
 
@@ -145,21 +147,31 @@ class PathChoiceTest : public MainFrameTest {
 protected:
     void SetUp() override {
         MainFrameTest::SetUp();
+        answering = this;
+        folderdialog::overridePicker(&pickAnswer);
         watch();
     }
 
-    // The model after a closed window is a fresh one: the drives, the events and the
-    // folder dialog's answer again.
+    void TearDown() override {
+        folderdialog::overridePicker(nullptr);
+        answering = nullptr;
+        MainFrameTest::TearDown();
+    }
+
+    // The folder dialog of this test: it answers `picked` and counts its openings.
+    static PathChoiceTest* answering;
+    static std::wstring pickAnswer(HWND, const std::wstring&, const std::wstring&) {
+        ++answering->picks;
+        return answering->picked;
+    }
+
+    // A closed window ended its model: the next one gets the drives and the events again.
     void watch() {
-        model = QMDownloaderModel::instance();
-        model->seams().driveProbe = &disks;
-        model->seams().analyticsSeen = [this](const std::wstring& event, const std::wstring& label) {
+        model = QMDownloaderModel::create();
+        inside(model).seams_.driveProbe = &disks;
+        inside(model).seams_.analyticsSeen = [this](const std::wstring& event, const std::wstring& label) {
             events.push_back(event);
             labels.push_back(label);
-        };
-        model->seams().pickFolder = [this] {
-            ++picks;
-            return picked;
         };
         events.clear();
         labels.clear();
@@ -167,8 +179,8 @@ protected:
     }
 
     void suggest(const std::wstring& best, bool ssd) {
-        model->suggestedInstallDir_ = best;
-        model->suggestedDriveIsSsd_ = ssd;
+        inside(model).suggestedInstallDir_ = best;
+        inside(model).suggestedDriveIsSsd_ = ssd;
     }
 
     void showCustomArea() {
@@ -224,6 +236,8 @@ protected:
     int picks = 0;
 };
 
+PathChoiceTest* PathChoiceTest::answering = nullptr;
+
 TEST_F(PathChoiceTest, AdviceFollowsTheChosenDrive) {
     struct Case {
         const char* name;
@@ -255,8 +269,8 @@ TEST_F(PathChoiceTest, AdviceFollowsTheChosenDrive) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.old != nullptr) model->installDir_ = c.old;
-        model->startInstallDir_.clear();
+        if (c.old != nullptr) inside(model).installDir_ = c.old;
+        inside(model).startInstallDir_.clear();
         suggest(c.best, c.bestSsd);
         picked = c.folder;
         openWindow();
@@ -287,7 +301,7 @@ TEST_F(PathChoiceTest, AClickThatEndsTypingLeavesTheAdviceAloneAndIsDropped) {
     // The click takes the focus from the edit first: the typed folder's space advice
     // opens, and the click itself does nothing under it: no folder dialog, no download
     // started under the advice, no exit box.
-    model->startInstallDir_.clear();
+    inside(model).startInstallDir_.clear();
     suggest(L"E:\\", true);
     openWindow();
     struct Case {
@@ -301,7 +315,7 @@ TEST_F(PathChoiceTest, AClickThatEndsTypingLeavesTheAdviceAloneAndIsDropped) {
         pump(300);
         EXPECT_TRUE(msg::isOpen(kSpaceAdviceE));
         EXPECT_EQ(picks, 0);
-        EXPECT_EQ(model->downloadState_, 0u);
+        EXPECT_EQ(model->downloadState(), QMDownloaderModel::kIdle);
         EXPECT_EQ(frame->currentPage(), PageInstall);
         EXPECT_EQ(windriver::findThreadWindow(L"DownloaderBox"), nullptr);
         ASSERT_TRUE(answerBox(L"不，谢谢"));
@@ -375,7 +389,7 @@ TEST_F(PathChoiceTest, LeavingTheEarlierInstallationAsksFirst) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        model->startInstallDir_ = c.start != nullptr ? std::wstring(c.start) : installDir;
+        inside(model).startInstallDir_ = c.start != nullptr ? std::wstring(c.start) : installDir;
         picked = c.picked;
         openWindow();
         browse();
@@ -513,7 +527,7 @@ bool answerFolderDialog(HWND owner, const std::wstring& folder) {
 }  // namespace
 
 TEST_F(PathChoiceTest, TheShellFolderDialogIsAnsweredByKeys) {
-    model->seams().pickFolder = nullptr;
+    folderdialog::overridePicker(nullptr);
     const std::wstring folder = dir.path() + L"\\picked";
     ASSERT_EQ(_wcsnicmp(folder.c_str(), L"C:\\", 3), 0) << "the dialog opens at C:";
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));

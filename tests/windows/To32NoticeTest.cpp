@@ -10,6 +10,7 @@
 #include "BoxFixture.h"
 #include "WindowDriver.h"
 #include "core/QMDownloaderModel.h"
+#include "support/ModelPeer.h"
 #include "windows/ZKTo32PlayerFrame.h"
 
 using windriver::findControl;
@@ -41,7 +42,7 @@ protected:
         frame->ShowWindow(true, true);
         return frame;
     }
-    static QMDownloaderModel* model() { return QMDownloaderModel::instance(); }
+    static QMDownloaderModel* model() { return QMDownloaderModel::create(); }
 };
 
 }  // namespace
@@ -53,7 +54,7 @@ TEST_F(To32Notice, ClosesAtTick34WithAVersionAnd134WithoutAndTheFramesWrap) {
     };
     for (const Case& c : {Case{L"9.1.2", 34}, Case{L"", 134}}) {
         SCOPED_TRACE(c.ticks);
-        model()->version_ = c.version;
+        inside(model()).version_ = c.version;
         Outcome outcome;
         ZKTo32PlayerFrame* frame = open(outcome);
         ASSERT_NE(nullptr, frame);
@@ -90,7 +91,7 @@ TEST_F(To32Notice, ClosesAtTick34WithAVersionAnd134WithoutAndTheFramesWrap) {
 }
 
 TEST_F(To32Notice, CloseButtonEndsItEarlyAndTheFinalCallbackStillRuns) {
-    model()->version_ = L"";
+    inside(model()).version_ = L"";
     Outcome outcome;
     ZKTo32PlayerFrame* frame = open(outcome);
     ASSERT_NE(nullptr, frame);

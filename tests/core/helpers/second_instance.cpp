@@ -13,7 +13,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
     if (argv == nullptr || argc < 2) return 99;
     common::initLog();
     common::openLog(argv[1]);
-    const bool exists = QMDownloaderModel::instance()->popupExistPwnd();
+    const bool exists = QMDownloaderModel::create()->popupExistPwnd();
     if (exists) common::writeLog("QMDownloaderImpl::entrance", __LINE__, L"It's exist");
     QMDownloaderModel::uninit();
     common::flushLog();

@@ -95,8 +95,8 @@ int main(int argc, char** argv) {
         msg::showChoice(ok, cancel, owner, L"", L"提示", L"建议将模拟器安装在固态硬盘上，是否更换到 D 盘？");
     } else if (kind == "exit") {
         if (language == L"zh_CN") {
-            QMDownloaderModel::instance()->languageStrings_[L"Yes"] = L"是";
-            QMDownloaderModel::instance()->languageStrings_[L"No"] = L"否";
+            (void)QMDownloaderModel::create()->loadLanguage(
+                L"<StringBundle><String id=\"Yes\">是</String><String id=\"No\">否</String></StringBundle>");
         }
         showExitBox(owner, 1);
         className = L"DownloaderBox";
