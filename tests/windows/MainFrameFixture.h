@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/QMDownloaderModel.h"
 #include "platform/Disk.h"
@@ -42,12 +43,29 @@ inline bool quitPosted() { return windriver::quitSeen(); }
 // Clicks the named control once the window has laid out what it shows (a page just
 // selected is placed by the next paint), then lets the click's work run.
 bool clickControl(ui::CWindowManagerUI& pm, const wchar_t* name);
+bool clickControl(ui::CWindowManagerUI& pm, ui::CControlUI* control);
 
 std::wstring textOf(ui::CWindowManagerUI& pm, const wchar_t* name);
 bool isVisible(ui::CWindowManagerUI& pm, const wchar_t* name);
 int progressOf(ui::CWindowManagerUI& pm, const wchar_t* name);
 int selectedPage(ui::CWindowManagerUI& pm);
 std::wstring uiText(const wchar_t* id);
+
+// Every analytics event the model takes from now on, as "event label".
+struct AnalyticsSeen {
+    explicit AnalyticsSeen(QMDownloaderModel* model) {
+        model->seams().analyticsSeen = [this](const std::wstring& event, const std::wstring& label) {
+            events.push_back(event + L" " + label);
+        };
+    }
+    bool saw(const std::wstring& event) const {
+        for (const std::wstring& e : events) {
+            if (e.rfind(event + L" ", 0) == 0) return true;
+        }
+        return false;
+    }
+    std::vector<std::wstring> events;
+};
 
 class MainFrameTest : public ::testing::Test {
 protected:
