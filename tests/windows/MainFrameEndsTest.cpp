@@ -1,6 +1,6 @@
 // How a run ends: the installation's outcome and the hand-over, closing in each state,
-// links, and the start-up checks of the application object (older Windows, 32-bit
-// systems, a second start).
+// links, the tips while the download runs, and the start-up checks of the application
+// object (older Windows, 32-bit systems, a second start).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -345,6 +345,28 @@ TEST_F(MainFrameEnds, QuitInTheThirtyTwoBitQuestionClosesTheMainWindow) {
     EXPECT_TRUE(quitPosted());
     EXPECT_EQ(windriver::findThreadWindow(L"ZKTo32PlayerFrame"), nullptr);
     EXPECT_FALSE(msg::isOpen(k32BitQuestion));
+}
+
+// After the install click the tips timer shows the next tip of the variant's table every
+// five seconds. Here because the click starts the download, which asks the test service.
+TEST_F(MainFrameEnds, TipsRotateOnTheirTimerAfterTheInstallClick) {
+    struct Case {
+        int variant, from;
+    };
+    for (const Case& c : {Case{3, 0}, Case{4, 3}}) {
+        SCOPED_TRACE(c.variant);
+        openWindow(c.variant);
+        ASSERT_TRUE(clickControl(pm(), L"installnowbtn"));
+        const std::wstring first = textOf(pm(), L"tipInstallLabel");
+        const std::wstring second = tipAfter(first, c.from, 6);
+        ASSERT_FALSE(second.empty()) << "not a tip of the table";
+        const DWORD shown = GetTickCount();
+        ASSERT_TRUE(pumpUntil([&] { return textOf(pm(), L"tipInstallLabel") != first; }, 8000));
+        EXPECT_GE(GetTickCount() - shown, 4500u);
+        EXPECT_EQ(textOf(pm(), L"tipInstallLabel"), second);
+        closeWindow();
+        resetModel();
+    }
 }
 
 TEST_F(MainFrameEnds, OlderWindowsGetsTheReducedLayoutAndTheVersionNotice) {

@@ -51,6 +51,29 @@ int progressOf(ui::CWindowManagerUI& pm, const wchar_t* name);
 int selectedPage(ui::CWindowManagerUI& pm);
 std::wstring uiText(const wchar_t* id);
 
+// The rotating tips, table A; table B is its rows 3 to 5.
+inline const wchar_t* const kTipsA[] = {
+    L"全新Fenrova9，突破性能极限，重新定义“硬核模拟器”", L"整体性能提升30%，帧率提升10~15帧（80%游戏实测）",
+    L"3秒启动，启动模拟器快如闪电（Intel 12600K实测）",   L"全新功能，手机远程控制模拟器，免费无限制",
+    L"不在电脑前，手机随时远程做日常，不废手机不耗电",     L"深度融合云技术，电脑秒变N台云手机，24h在线玩",
+};
+
+inline bool oneOf(const std::wstring& text, int from, int to) {
+    for (int i = from; i < to; ++i) {
+        if (text == kTipsA[i]) return true;
+    }
+    return false;
+}
+
+// The tip that follows this one in the table of rows [from, to) of table A; empty when
+// the text is not one of them.
+inline std::wstring tipAfter(const std::wstring& tip, int from, int to) {
+    for (int i = from; i < to; ++i) {
+        if (tip == kTipsA[i]) return kTipsA[from + (i - from + 1) % (to - from)];
+    }
+    return std::wstring();
+}
+
 // Every analytics event the model takes from now on, as "event label".
 struct AnalyticsSeen {
     explicit AnalyticsSeen(QMDownloaderModel* model) {

@@ -20,34 +20,11 @@ using namespace mainframe_test;
 
 namespace {
 
-const wchar_t* const kTipsA[] = {
-    L"全新Fenrova9，突破性能极限，重新定义“硬核模拟器”", L"整体性能提升30%，帧率提升10~15帧（80%游戏实测）",
-    L"3秒启动，启动模拟器快如闪电（Intel 12600K实测）",   L"全新功能，手机远程控制模拟器，免费无限制",
-    L"不在电脑前，手机随时远程做日常，不废手机不耗电",     L"深度融合云技术，电脑秒变N台云手机，24h在线玩",
-};
-
 // The skin language for one test; the installer's own "zh_CN" again afterwards.
 struct SkinLanguage {
     explicit SkinLanguage(const wchar_t* code) { ui::CWindowManagerUI::SetLanguage(code, L"zh_CN"); }
     ~SkinLanguage() { ui::CWindowManagerUI::SetLanguage(L"zh_CN", L"zh_CN"); }
 };
-
-bool oneOf(const std::wstring& text, int from, int to) {
-    for (int i = from; i < to; ++i) {
-        if (text == kTipsA[i]) return true;
-    }
-    return false;
-}
-
-// The tip that follows this one in the table of rows [from, to) of table A; empty when
-// the text is not one of them.
-std::wstring tipAfter(const std::wstring& tip, int from, int to) {
-    for (int i = from; i < to; ++i) {
-        if (tip == kTipsA[i]) return kTipsA[from + (i - from + 1) % (to - from)];
-    }
-    return std::wstring();
-}
-
 
 }  // namespace
 
@@ -400,7 +377,10 @@ TEST(MainFrameFigures, TipsRotatePerVariant) {
             const std::wstring expected = tipAfter(tip, w.from, 6);
             ASSERT_FALSE(expected.empty()) << "not a tip of the table";
             tip = mainframe::nextInstallTip(w.variant);
-            EXPECT_EQ(tip, expected);
+            if (tip != expected) {
+                ADD_FAILURE() << "tip " << i + 1 << " does not follow the one before";
+                break;
+            }
         }
     }
     for (int v : {0, 1, 2, 6}) EXPECT_TRUE(mainframe::nextInstallTip(v).empty());
@@ -419,28 +399,6 @@ TEST_F(MainFrameTest, InstallClickShowsATipForVariantsWithTips) {
         } else {
             EXPECT_EQ(tip, L"");
         }
-        closeWindow();
-        resetModel();
-    }
-}
-
-// After the install click the tips timer shows the next tip of the variant's table every
-// five seconds.
-TEST_F(MainFrameTest, TipsRotateOnTheirTimerAfterTheInstallClick) {
-    struct Case {
-        int variant, from;
-    };
-    for (const Case& c : {Case{3, 0}, Case{4, 3}}) {
-        SCOPED_TRACE(c.variant);
-        openWindow(c.variant);
-        ASSERT_TRUE(clickControl(pm(), L"installnowbtn"));
-        const std::wstring first = textOf(pm(), L"tipInstallLabel");
-        const std::wstring second = tipAfter(first, c.from, 6);
-        ASSERT_FALSE(second.empty()) << "not a tip of the table";
-        const DWORD shown = GetTickCount();
-        ASSERT_TRUE(pumpUntil([&] { return textOf(pm(), L"tipInstallLabel") != first; }, 8000));
-        EXPECT_GE(GetTickCount() - shown, 4500u);
-        EXPECT_EQ(textOf(pm(), L"tipInstallLabel"), second);
         closeWindow();
         resetModel();
     }
