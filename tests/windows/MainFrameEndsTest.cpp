@@ -251,7 +251,10 @@ TEST_F(MainFrameEnds, LinksOpenOnlyWebAddressesAndReportTheJumpEitherWay) {
 // second found by its text); the homepage row is shown by the reduced layout alone.
 TEST_F(MainFrameEnds, LinksOpenTheirAddressAndReportTheJump) {
     const std::wstring service = settings::kCustomerService;
-    const std::wstring spare = L"https://cdn.example/zkinst-full.exe";
+    const std::wstring spare = L"https://cdn.example/zkinst9-spare.exe";
+    // The configuration's answer for variant 3, with the spare address the browser gets.
+    const std::string answer = R"({"dud9":{"ver":"9.1","url":"https://cdn.example/zkinst9.exe",)"
+                               R"("url_spare":"https://cdn.example/zkinst9-spare.exe"}})";
     struct Case {
         const char* what;
         bool reducedLayout;
@@ -270,14 +273,17 @@ TEST_F(MainFrameEnds, LinksOpenTheirAddressAndReportTheJump) {
          service, nullptr},
         {"service, install failed", false, [this] { model->installFinishedCallback(false); }, nullptr, L"联系客服",
          service, nullptr},
-        {"browser download", false, [this] { model->downloadFailedCallback(); }, L"downloadByBrowserBtn", nullptr,
-         spare, L"downloadbybrowser 402764"},
+        {"browser download", false,
+         [this, &answer] {
+             model->applyVariantProperties(answer);
+             model->downloadFailedCallback();
+         },
+         L"downloadByBrowserBtn", nullptr, spare, L"downloadbybrowser 402764"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         testbed::reset();
         model->gamePackage_.clear();
-        model->spareUrl_ = spare;
         utility::usystem::overrideSystemFacts({c.reducedLayout ? 5 : 10, 1});
         openWindow();
         c.reach();
