@@ -167,7 +167,6 @@ TEST_F(GameStepTest, InstallBarStepsOnItsTimerAndTheTimerEndsAtNinetyEight) {
     };
     std::vector<Step> steps;
     int last = progressOf(pm(), L"apkinstallprogressbar");
-    ASSERT_LT(last, 96) << "the process-wide count is nearly used up";
     pumpUntil(
         [&] {
             const int now = progressOf(pm(), L"apkinstallprogressbar");
@@ -176,7 +175,7 @@ TEST_F(GameStepTest, InstallBarStepsOnItsTimerAndTheTimerEndsAtNinetyEight) {
             return steps.size() >= 3;
         },
         4000);
-    ASSERT_EQ(steps.size(), 3u);
+    ASSERT_EQ(steps.size(), 3u) << "the bar does not step on its timer (or the process-wide count is used up)";
     for (size_t i = 1; i < steps.size(); ++i) {
         EXPECT_EQ(steps[i].value, steps[i - 1].value + 1);
         EXPECT_GE(steps[i].at - steps[i - 1].at, 400u);
