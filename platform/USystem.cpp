@@ -3,6 +3,8 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <utility>
+
 #include "platform/Log.h"
 
 namespace utility {
@@ -33,6 +35,11 @@ SystemFacts& pretended() {
     return facts;
 }
 
+UrlOpener& urlOpener() {
+    static UrlOpener opener;
+    return opener;
+}
+
 }  // namespace
 
 bool isWebAddress(const std::wstring& url) {
@@ -45,6 +52,7 @@ bool openUrl(const std::wstring& url) {
                          L"openUrl refused, not an http or https address: [%s]", url.c_str());
         return false;
     }
+    if (urlOpener()) return urlOpener()(url);
     SHELLEXECUTEINFOW info = {};
     info.cbSize = sizeof(info);
     info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
@@ -84,6 +92,8 @@ bool restartSystem() {
 }
 
 void overrideSystemFacts(const SystemFacts& facts) { pretended() = facts; }
+
+void overrideUrlOpener(UrlOpener opener) { urlOpener() = std::move(opener); }
 
 int windowsMajorVersion() {
     if (pretended().majorVersion >= 0) return pretended().majorVersion;

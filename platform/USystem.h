@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "platform/OwnedHandle.h"
@@ -43,6 +44,11 @@ struct SystemFacts {
     int is64Bit = -1;  // 0 or 1
 };
 void overrideSystemFacts(const SystemFacts& facts);
+
+// Test seam: takes the web addresses openUrl would hand to the shell (the refusal of
+// everything else still comes first) and answers for the shell; empty: the shell again.
+using UrlOpener = std::function<bool(const std::wstring& url)>;
+void overrideUrlOpener(UrlOpener opener);
 
 // CreateMutexW. With failIfExists, a mutex that already existed yields none (the
 // handle to it is closed); otherwise the handle, which is none when creation failed.

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/SysLog.h"
 
@@ -107,10 +108,19 @@ TEST(USystem, OnlyWebAddressesAreOpened) {
     const wchar_t* refused[] = {L"file:///C:/windows/notepad.exe", L"C:\\windows\\notepad.exe", L"notepad",
                                 L"javascript:alert(1)", L"mailto:a@b.c", L"ftp://h/", L"httpx://h/",
                                 L" http://h/", L""};
+    // A test's opener stands in for the shell only: the refusal still comes first.
+    std::vector<std::wstring> handed;
+    usystem::overrideUrlOpener([&handed](const std::wstring& url) {
+        handed.push_back(url);
+        return true;
+    });
     for (const wchar_t* url : refused) {
         EXPECT_FALSE(usystem::isWebAddress(url)) << url;
         EXPECT_FALSE(usystem::openUrl(url)) << url;
     }
+    EXPECT_TRUE(usystem::openUrl(L"HTTPS://A/"));
+    usystem::overrideUrlOpener(nullptr);
+    EXPECT_EQ(handed, std::vector<std::wstring>{L"HTTPS://A/"});
     EXPECT_NE(capturedLog().find("openUrl refused, not an http or https address: [C:\\windows\\notepad.exe]\r\n"),
               std::string::npos);
 }

@@ -18,7 +18,17 @@ bool OwnerWindow::open() {
 }
 
 ui::CWideString OwnerWindow::GetSkinFile() {
-    return L"<Window size=\"640,400\"><VerticalLayout bkcolor=\"#FF3A5A80\"/></Window>";
+    return L"<Window size=\"640,400\"><VerticalLayout bkcolor=\"#FF3A5A80\">"
+           L"<Button name=\"ownerbtn\" text=\"owner\" width=\"120\" height=\"40\"/>"
+           L"</VerticalLayout></Window>";
+}
+
+void OwnerWindow::OnClick(ui::TNotifyInfo& msg) {
+    if (msg.pSender != nullptr && msg.pSender->GetName() == L"ownerbtn") {
+        ++ownerClicks;
+        return;
+    }
+    WindowImplBase::OnClick(msg);
 }
 
 void OwnerWindow::InitWindow() { msg::useDialogFonts(m_pm, 6); }

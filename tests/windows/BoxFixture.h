@@ -15,11 +15,13 @@
 namespace boxtest {
 
 // A plain skinned window that registers the shared fonts as the main window does and
-// records the WM_CLOSE codes it receives; it closes for real.
+// records the WM_CLOSE codes it receives; it closes for real. Its one button "ownerbtn"
+// counts the clicks that reach it.
 class OwnerWindow : public ui::WindowImplBase {
 public:
     bool open();
     std::vector<WPARAM> closeCodes;
+    int ownerClicks = 0;
     bool gone = false;
 
 protected:
@@ -27,6 +29,7 @@ protected:
     ui::CWideString GetSkinFolder() override { return L""; }
     ui::CWideString GetSkinFile() override;
     void InitWindow() override;
+    void OnClick(ui::TNotifyInfo& msg) override;
     LRESULT OnClose(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
     void OnFinalMessage(HWND hWnd) override;
 };

@@ -157,6 +157,35 @@ TEST_F(GameStepTest, OnePackageIsFetchedInstalledAndTheGameStarted) {
     EXPECT_FALSE(IsWindowVisible(hwnd));
 }
 
+// While the packages install, page 3's bar runs on the window's timer 800: one step every
+// half second, held at 98, where the window kills the timer.
+TEST_F(GameStepTest, InstallBarStepsOnItsTimerAndTheTimerEndsAtNinetyEight) {
+    ASSERT_TRUE(runStep({game(L"Velmarok", "/gen/4096", L"com.orbx.velm.gw")}));
+    // The run has ended; the hidden window, and its timer, stay until it is closed.
+    struct Step {
+        int value;
+        DWORD at;
+    };
+    std::vector<Step> steps;
+    int last = progressOf(pm(), L"apkinstallprogressbar");
+    pumpUntil(
+        [&] {
+            const int now = progressOf(pm(), L"apkinstallprogressbar");
+            if (now != last) steps.push_back({now, GetTickCount()});
+            last = now;
+            return steps.size() >= 3;
+        },
+        4000);
+    ASSERT_EQ(steps.size(), 3u) << "the bar does not step on its timer (or the process-wide count is used up)";
+    for (size_t i = 1; i < steps.size(); ++i) {
+        EXPECT_EQ(steps[i].value, steps[i - 1].value + 1);
+        EXPECT_GE(steps[i].at - steps[i - 1].at, 400u);
+    }
+    for (int i = 0; i < 100; ++i) SendMessageW(hwnd, WM_TIMER, APK_INSTALL_TIMER, 0);
+    EXPECT_EQ(progressOf(pm(), L"apkinstallprogressbar"), 98);
+    EXPECT_FALSE(KillTimer(hwnd, APK_INSTALL_TIMER)) << "the timer still runs at 98";
+}
+
 TEST_F(GameStepTest, ThreePackagesInListOrderWithTheLastResolutionThenShortcutThenGame) {
     // The second package arrives slowly, to be seen on page 3 with its index.
     testbed::rule(R"({"path":"/apk/velmarok.xapk","rate":1048576})");

@@ -1,11 +1,13 @@
 // How a run ends: the installation's outcome and the hand-over, closing in each state,
-// links, and the start-up checks of the application object (older Windows, 32-bit
-// systems, a second start).
+// links, the tips while the download runs, and the start-up checks of the application
+// object (older Windows, 32-bit systems, a second start).
 #include <gtest/gtest.h>
 
-
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "BuildSettings.h"
 #include "CoreTestSupport.h"
 #include "MainFrameFixture.h"
 #include "SysLog.h"
@@ -13,6 +15,7 @@
 #include "app/QMDownloaderImpl.h"
 #include "core/ProductConfig.h"
 #include "net/ZKReporter.h"
+#include "platform/TextCodec.h"
 #include "platform/USystem.h"
 #include "support/FileBytes.h"
 #include "support/ModelPeer.h"
@@ -46,6 +49,18 @@ bool waitForUpload(const std::string& needle) {
     ZKReporter::instance().notify();
     return pumpUntil([&] { return uploadedBodies().find(needle) != std::string::npos; }, 15000);
 }
+
+// What the shell is asked to open while it lives; no browser starts.
+struct OpenedUrls {
+    OpenedUrls() {
+        utility::usystem::overrideUrlOpener([this](const std::wstring& url) {
+            urls.push_back(url);
+            return true;
+        });
+    }
+    ~OpenedUrls() { utility::usystem::overrideUrlOpener(nullptr); }
+    std::vector<std::wstring> urls;
+};
 
 class MainFrameEnds : public MainFrameTest {
 protected:
@@ -232,6 +247,135 @@ TEST_F(MainFrameEnds, LinksOpenOnlyWebAddressesAndReportTheJumpEitherWay) {
               std::string::npos);
     EXPECT_TRUE(waitForUpload("\"link_address\": \"file:///C:/windows/system32/calc.exe\""));
     EXPECT_NE(uploadedBodies().find("downloader_jump"), std::string::npos);
+}
+
+// Each link opens its address and reports the jump with it; only the browser download
+// also tells analytics. Customer service sits on both failure pages under one name (the
+// second found by its text); the homepage row is shown by the reduced layout alone.
+TEST_F(MainFrameEnds, LinksOpenTheirAddressAndReportTheJump) {
+    const std::wstring service = settings::kCustomerService;
+    const std::wstring spare = L"https://cdn.example/zkinst9-spare.exe";
+    // The configuration's answer for variant 3, with the spare address the browser gets.
+    const std::string answer = R"({"dud9":{"ver":"9.1","url":"https://cdn.example/zkinst9.exe",)"
+                               R"("url_spare":"https://cdn.example/zkinst9-spare.exe"}})";
+    struct Case {
+        const char* what;
+        bool reducedLayout;
+        std::function<void()> reach;
+        const wchar_t* name;
+        const wchar_t* text;  // instead of the name
+        std::wstring address;
+        const wchar_t* analytics;  // null: none
+    };
+    const Case cases[] = {
+        {"licence", false, [] {}, L"protocollinkbtn", nullptr,
+         std::wstring(settings::kMakerSite) + L"/dov/xukeXieyi.html", nullptr},
+        {"homepage", true, [this] { ASSERT_TRUE(clickControl(pm(), L"installnowbtn")); }, L"homepageBtn", nullptr,
+         ProductConfig::homepageUrl(L"cn"), nullptr},
+        {"service, download failed", false, [this] { model->downloadFailedCallback(); }, L"connectUsBtn", nullptr,
+         service, nullptr},
+        {"service, install failed", false, [this] { model->installFinishedCallback(false); }, nullptr, L"联系客服",
+         service, nullptr},
+        {"browser download", false,
+         [this, &answer] {
+             model->applyVariantProperties(answer);
+             model->downloadFailedCallback();
+         },
+         L"downloadByBrowserBtn", nullptr, spare, L"downloadbybrowser 402764"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testbed::reset();
+        model->gamePackage_.clear();
+        utility::usystem::overrideSystemFacts({c.reducedLayout ? 5 : 10, 1});
+        openWindow();
+        c.reach();
+        AnalyticsSeen analytics(model);
+        OpenedUrls opened;
+        ui::CControlUI* link = c.name != nullptr ? pm().FindControl(c.name)
+                                                 : windriver::findControlByText(hwnd, c.text);
+        ASSERT_NE(link, nullptr);
+        ASSERT_TRUE(clickControl(pm(), link));
+        EXPECT_EQ(opened.urls, std::vector<std::wstring>{c.address});
+        EXPECT_TRUE(utility::usystem::isWebAddress(c.address));
+        EXPECT_TRUE(waitForUpload("\"link_address\": \"" + codec::toUtf8(c.address) + "\""));
+        EXPECT_NE(uploadedBodies().find("downloader_jump"), std::string::npos);
+        EXPECT_EQ(analytics.events, c.analytics != nullptr ? std::vector<std::wstring>{c.analytics}
+                                                           : std::vector<std::wstring>{});
+        closeWindow();
+        resetModel();
+    }
+    utility::usystem::overrideSystemFacts({10, 1});
+}
+
+// The finished page's start button starts the emulator, hides the window and ends the run.
+TEST_F(MainFrameEnds, StartButtonStartsTheEmulatorAndEndsTheRun) {
+    placeEmulator();
+    model->gamePackage_.clear();
+    openWindow();
+    model->installFinishedCallback(true);
+    ASSERT_EQ(selectedPage(pm()), PageFinished);
+    AnalyticsSeen analytics(model);
+    ASSERT_TRUE(clickControl(pm(), L"tastenowbtn"));
+    EXPECT_FALSE(IsWindowVisible(hwnd));
+    EXPECT_TRUE(quitPosted());
+    EXPECT_EQ(analytics.events, std::vector<std::wstring>{L"runMainClicked 402764"});
+    const auto lines = emulatorStarts(1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].substr(0, 12), L"qmplayer.exe");
+}
+
+// Escape closes the main window at once: no exit box (which the close button opens in
+// the same state) and no report.
+TEST_F(MainFrameEnds, EscapeClosesTheMainWindowWithoutTheExitBox) {
+    openWindow();
+    windriver::pressKey(hwnd, VK_ESCAPE);
+    EXPECT_TRUE(pumpUntil([&] { return !windowAlive(); }, 3000));
+    EXPECT_EQ(windriver::findThreadWindow(L"DownloaderBox"), nullptr);
+    EXPECT_TRUE(quitPosted());
+    ZKReporter::instance().notify();
+    pump(1500);
+    EXPECT_EQ(uploadedBodies().find("user_cancel"), std::string::npos);
+}
+
+// "退出" in the 32-bit question closes the main window; the run ends with it.
+TEST_F(MainFrameEnds, QuitInTheThirtyTwoBitQuestionClosesTheMainWindow) {
+    utility::usystem::overrideSystemFacts({10, 0});
+    ProductConfig::instance().setVariant(3);
+    QMDownloaderImpl application;
+    application.showMainFrame();
+    frame = application.mainFrame();
+    hwnd = frame->GetHWND();
+    pump(100);
+    HWND box = windriver::findThreadWindow(L"MessageBoxWindow");
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(windriver::clickControl(box, windriver::findControlByText(box, L"退出")));
+    EXPECT_TRUE(pumpUntil([&] { return !windowAlive(); }, 3000));
+    EXPECT_TRUE(quitPosted());
+    EXPECT_EQ(windriver::findThreadWindow(L"ZKTo32PlayerFrame"), nullptr);
+    EXPECT_FALSE(msg::isOpen(k32BitQuestion));
+}
+
+// After the install click the tips timer shows the next tip of the variant's table every
+// five seconds. Here because the click starts the download, which asks the test service.
+TEST_F(MainFrameEnds, TipsRotateOnTheirTimerAfterTheInstallClick) {
+    struct Case {
+        int variant, from;
+    };
+    for (const Case& c : {Case{3, 0}, Case{4, 3}}) {
+        SCOPED_TRACE(c.variant);
+        openWindow(c.variant);
+        ASSERT_TRUE(clickControl(pm(), L"installnowbtn"));
+        const std::wstring first = textOf(pm(), L"tipInstallLabel");
+        const std::wstring second = tipAfter(first, c.from, 6);
+        ASSERT_FALSE(second.empty()) << "not a tip of the table";
+        const DWORD shown = GetTickCount();
+        ASSERT_TRUE(pumpUntil([&] { return textOf(pm(), L"tipInstallLabel") != first; }, 8000));
+        EXPECT_GE(GetTickCount() - shown, 4500u);
+        EXPECT_EQ(textOf(pm(), L"tipInstallLabel"), second);
+        closeWindow();
+        resetModel();
+    }
 }
 
 TEST_F(MainFrameEnds, OlderWindowsGetsTheReducedLayoutAndTheVersionNotice) {

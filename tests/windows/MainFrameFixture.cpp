@@ -17,7 +17,12 @@ namespace mainframe_test {
 
 bool clickControl(ui::CWindowManagerUI& pm, const wchar_t* name) {
     pumpUntil([&] { return !pm.IsUpdateNeeded(); }, 500);
-    const bool clicked = windriver::clickControl(pm.GetPaintWindow(), name);
+    return clickControl(pm, pm.FindControl(name));
+}
+
+bool clickControl(ui::CWindowManagerUI& pm, ui::CControlUI* control) {
+    pumpUntil([&] { return !pm.IsUpdateNeeded(); }, 500);
+    const bool clicked = windriver::clickControl(pm.GetPaintWindow(), control);
     pump(50);
     return clicked;
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/QMDownloaderModel.h"
 #include "platform/Disk.h"
@@ -42,12 +43,52 @@ inline bool quitPosted() { return windriver::quitSeen(); }
 // Clicks the named control once the window has laid out what it shows (a page just
 // selected is placed by the next paint), then lets the click's work run.
 bool clickControl(ui::CWindowManagerUI& pm, const wchar_t* name);
+bool clickControl(ui::CWindowManagerUI& pm, ui::CControlUI* control);
 
 std::wstring textOf(ui::CWindowManagerUI& pm, const wchar_t* name);
 bool isVisible(ui::CWindowManagerUI& pm, const wchar_t* name);
 int progressOf(ui::CWindowManagerUI& pm, const wchar_t* name);
 int selectedPage(ui::CWindowManagerUI& pm);
 std::wstring uiText(const wchar_t* id);
+
+// The rotating tips, table A; table B is its rows 3 to 5.
+inline const wchar_t* const kTipsA[] = {
+    L"全新Fenrova9，突破性能极限，重新定义“硬核模拟器”", L"整体性能提升30%，帧率提升10~15帧（80%游戏实测）",
+    L"3秒启动，启动模拟器快如闪电（Intel 12600K实测）",   L"全新功能，手机远程控制模拟器，免费无限制",
+    L"不在电脑前，手机随时远程做日常，不废手机不耗电",     L"深度融合云技术，电脑秒变N台云手机，24h在线玩",
+};
+
+inline bool oneOf(const std::wstring& text, int from, int to) {
+    for (int i = from; i < to; ++i) {
+        if (text == kTipsA[i]) return true;
+    }
+    return false;
+}
+
+// The tip that follows this one in the table of rows [from, to) of table A; empty when
+// the text is not one of them.
+inline std::wstring tipAfter(const std::wstring& tip, int from, int to) {
+    for (int i = from; i < to; ++i) {
+        if (tip == kTipsA[i]) return kTipsA[from + (i - from + 1) % (to - from)];
+    }
+    return std::wstring();
+}
+
+// Every analytics event the model takes from now on, as "event label".
+struct AnalyticsSeen {
+    explicit AnalyticsSeen(QMDownloaderModel* model) {
+        model->seams().analyticsSeen = [this](const std::wstring& event, const std::wstring& label) {
+            events.push_back(event + L" " + label);
+        };
+    }
+    bool saw(const std::wstring& event) const {
+        for (const std::wstring& e : events) {
+            if (e.rfind(event + L" ", 0) == 0) return true;
+        }
+        return false;
+    }
+    std::vector<std::wstring> events;
+};
 
 class MainFrameTest : public ::testing::Test {
 protected:

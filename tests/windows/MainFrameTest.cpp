@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "MainFrameFixture.h"
 #include "core/ProductConfig.h"
+#include "platform/MainThreadDispatcher.h"
 #include "support/ModelPeer.h"
 #include "ui/Control.h"
+#include "ui/Option.h"
 #include "ui/WindowManager.h"
 #include "windows/HandOverArguments.h"
 #include "windows/MainFrameTexts.h"
@@ -18,24 +21,11 @@ using namespace mainframe_test;
 
 namespace {
 
-const wchar_t* const kTipsA[] = {
-    L"全新Fenrova9，突破性能极限，重新定义“硬核模拟器”", L"整体性能提升30%，帧率提升10~15帧（80%游戏实测）",
-    L"3秒启动，启动模拟器快如闪电（Intel 12600K实测）",   L"全新功能，手机远程控制模拟器，免费无限制",
-    L"不在电脑前，手机随时远程做日常，不废手机不耗电",     L"深度融合云技术，电脑秒变N台云手机，24h在线玩",
-};
-
 // The skin language for one test; the installer's own "zh_CN" again afterwards.
 struct SkinLanguage {
     explicit SkinLanguage(const wchar_t* code) { ui::CWindowManagerUI::SetLanguage(code, L"zh_CN"); }
     ~SkinLanguage() { ui::CWindowManagerUI::SetLanguage(L"zh_CN", L"zh_CN"); }
 };
-
-bool oneOf(const std::wstring& text, int from, int to) {
-    for (int i = from; i < to; ++i) {
-        if (text == kTipsA[i]) return true;
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -165,6 +155,70 @@ TEST_F(MainFrameTest, AnInvalidFolderShowsTheErrorRowAndBlocksTheButton) {
     ASSERT_TRUE(clickControl(pm(), L"installnowbtn"));
     EXPECT_EQ(selectedPage(pm()), PageInstall);
     EXPECT_EQ(QMDownloaderModel::create()->downloadState(), QMDownloaderModel::kIdle);
+}
+
+// The button follows the licence and the folder, but the checks behind it do not lean
+// on that: no input reaches a disabled button (mouse and keys alike), so the click comes
+// while the button is still enabled and the state has changed under it: the licence
+// option cleared without its notification, or the folder's drive filled to the last
+// byte, which makes the folder invalid. Each gets its notice and the page stays.
+TEST_F(MainFrameTest, InstallChecksRefuseAClearedLicenceAndAFolderThatWentInvalid) {
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        const wchar_t* noticeId;
+    };
+    const Case cases[] = {
+        {"licence cleared",
+         [this] {
+             auto* licence = dynamic_cast<ui::COptionUI*>(pm().FindControl(L"acceptprotocolopt"));
+             ASSERT_NE(licence, nullptr);
+             licence->Selected(false, false);
+         },
+         L"MsgBox_accept_protocol"},
+        {"folder invalid", [this] { drives.freeMB = 0; }, L"MsgBox_error_path"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        drives.freeMB = 100000;
+        AnalyticsSeen analytics(model);
+        openWindow();
+        ASSERT_TRUE(pm().FindControl(L"installnowbtn")->IsEnabled());
+        c.change();
+        ASSERT_TRUE(pm().FindControl(L"installnowbtn")->IsEnabled());
+        ASSERT_TRUE(clickControl(pm(), L"installnowbtn"));
+        EXPECT_TRUE(msg::isOpen(uiText(c.noticeId)));
+        EXPECT_FALSE(msg::isOpen(uiText(L"MsgBox_disk_notEnough")));
+        EXPECT_EQ(selectedPage(pm()), PageInstall);
+        EXPECT_FALSE(analytics.saw(L"download_installBtnClick"));  // no download started
+        closeWindow();
+        resetModel();
+    }
+}
+
+// The configuration worker hands the picture over from its own thread; the window's
+// controls change only once the UI thread runs the posted task: the picture becomes the
+// background and both logos leave the visible area.
+TEST_F(MainFrameTest, BackgroundPictureFromTheWorkerIsShownByTheUiThread) {
+    ASSERT_NE(utility::MainThreadDispatcher::install(), nullptr);
+    openWindow();
+    ui::CControlUI* background = pm().FindControl(L"bgImageControl");
+    ASSERT_NE(background, nullptr);
+    const std::wstring before = background->GetBkImage();
+    const RECT logo9Before = pm().FindControl(L"logoControl9")->GetPos();
+    const std::wstring picture = dir.path() + L"\\402764_bg.jpg";
+    std::thread worker([picture] { QMDownloaderModel::instance()->notifyBackgroundReady(picture); });
+    worker.join();
+    // Nothing touched from the worker's thread.
+    EXPECT_EQ(std::wstring(background->GetBkImage()), before);
+    EXPECT_EQ(pm().FindControl(L"logoControl9")->GetPos().left, logo9Before.left);
+    ASSERT_TRUE(pumpUntil([&] { return std::wstring(background->GetBkImage()) == picture; }, 2000));
+    for (const wchar_t* logo : {L"logoControl", L"logoControl9"}) {
+        SCOPED_TRACE(logo);
+        const RECT at = pm().FindControl(logo)->GetPos();
+        EXPECT_EQ(at.left, -1000);
+        EXPECT_EQ(at.top, 20);
+    }
 }
 
 TEST_F(MainFrameTest, DownloadProgressTextsAndBar) {
@@ -313,12 +367,23 @@ TEST(MainFrameFigures, TipsRotatePerVariant) {
         EXPECT_TRUE(oneOf(mainframe::nextInstallTip(4), 3, 6));
         EXPECT_TRUE(oneOf(mainframe::nextInstallTip(5), 3, 6));
     }
-    // Variant 3 walks the full table in order.
-    const std::wstring first = mainframe::nextInstallTip(3);
-    int k = 0;
-    while (k < 6 && first != kTipsA[k]) ++k;
-    ASSERT_LT(k, 6);
-    for (int i = 1; i < 7; ++i) EXPECT_EQ(mainframe::nextInstallTip(3), kTipsA[(k + i) % 6]);
+    // Variant 3 walks the full table in order, variants 4 and 5 the short one.
+    struct Walk {
+        int variant, from;
+    };
+    for (const Walk& w : {Walk{3, 0}, Walk{4, 3}, Walk{5, 3}}) {
+        SCOPED_TRACE(w.variant);
+        std::wstring tip = mainframe::nextInstallTip(w.variant);
+        for (int i = 0; i < 7; ++i) {
+            const std::wstring expected = tipAfter(tip, w.from, 6);
+            ASSERT_FALSE(expected.empty()) << "not a tip of the table";
+            tip = mainframe::nextInstallTip(w.variant);
+            if (tip != expected) {
+                ADD_FAILURE() << "tip " << i + 1 << " does not follow the one before";
+                break;
+            }
+        }
+    }
     for (int v : {0, 1, 2, 6}) EXPECT_TRUE(mainframe::nextInstallTip(v).empty());
 }
 

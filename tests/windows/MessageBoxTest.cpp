@@ -171,15 +171,19 @@ TEST_F(MessageBoxes, OwnerStaysDisabledUntilTheLastBoxOverItHasGone) {
     msg::showNotice(0, button(L"二"), owner(), L"提示", L"第二个");
     windriver::pump(50);
     EXPECT_FALSE(::IsWindowEnabled(owner()));
-    // A disabled window takes no clicks.
-    EXPECT_FALSE(clickControl(owner(), L"nothing"));
+    // The owner's button is there and shown: only the disabled owner keeps the click out.
+    EXPECT_FALSE(clickControl(owner(), L"ownerbtn"));
 
     ASSERT_TRUE(clickControl(first, L"closebtn"));
     ASSERT_TRUE(pumpUntil([&] { return !msg::isOpen(L"第一个"); }));
     EXPECT_FALSE(::IsWindowEnabled(owner())) << "the second box still sits over it";
     HWND second = box();
     ASSERT_NE(nullptr, second);
+    EXPECT_FALSE(clickControl(owner(), L"ownerbtn"));
     windriver::pressKey(second, VK_ESCAPE);
     ASSERT_TRUE(pumpUntil([&] { return boxGone(); }));
     EXPECT_TRUE(::IsWindowEnabled(owner()));
+    EXPECT_EQ(0, owner_->ownerClicks);
+    ASSERT_TRUE(clickControl(owner(), L"ownerbtn"));
+    EXPECT_EQ(1, owner_->ownerClicks);
 }
