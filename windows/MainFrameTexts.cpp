@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "platform/ByteUnits.h"
 #include "ui/StringTable.h"
 #include "ui/WindowManager.h"
 
@@ -10,7 +11,8 @@ namespace mainframe {
 
 namespace {
 
-constexpr double kMiB = 1048576.0;
+constexpr double kBytesPerKiB = static_cast<double>(utility::kKiB);
+constexpr double kBytesPerMiB = static_cast<double>(utility::kMiB);
 
 const wchar_t* const kTipsFull[] = {
     L"全新Fenrova9，突破性能极限，重新定义“硬核模拟器”",
@@ -44,14 +46,14 @@ std::wstring uiLanguage() { return ui::CWindowManagerUI::GetLanguage().ToStdStri
 
 std::wstring downloadFigures(std::int64_t done, std::int64_t total) {
     std::wstring doneText;
-    if (done < 1024) {
+    if (done < utility::kKiB) {
         doneText = twoDecimals(static_cast<double>(done)) + L"B";
-    } else if (done < 1048576) {
-        doneText = twoDecimals(static_cast<double>(done) / 1024.0) + L"KB";
+    } else if (done < utility::kMiB) {
+        doneText = twoDecimals(static_cast<double>(done) / kBytesPerKiB) + L"KB";
     } else {
-        doneText = twoDecimals(static_cast<double>(done) / kMiB) + L"M";
+        doneText = twoDecimals(static_cast<double>(done) / kBytesPerMiB) + L"M";
     }
-    return doneText + L" / " + twoDecimals(static_cast<double>(total) / kMiB) + L"M";
+    return doneText + L" / " + twoDecimals(static_cast<double>(total) / kBytesPerMiB) + L"M";
 }
 
 int downloadBarValue(int percent) {
