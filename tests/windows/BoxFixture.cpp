@@ -5,7 +5,7 @@
 #include "WindowDriver.h"
 #include "platform/MainThreadDispatcher.h"
 #include "ui/WindowManager.h"
-#include "windows/DialogFonts.h"
+#include "windows/SharedFonts.h"
 
 namespace boxtest {
 
@@ -21,7 +21,7 @@ ui::CWideString OwnerWindow::GetSkinFile() {
     return L"<Window size=\"640,400\"><VerticalLayout bkcolor=\"#FF3A5A80\"/></Window>";
 }
 
-void OwnerWindow::InitWindow() { msg::useDialogFonts(m_pm, 6); }
+void OwnerWindow::InitWindow() { fonts::registerShared(m_pm); }
 
 LRESULT OwnerWindow::OnClose(UINT, WPARAM wParam, LPARAM, BOOL& bHandled) {
     closeCodes.push_back(wParam);

@@ -59,7 +59,7 @@ protected:
     // The model a closed window left behind is a fresh one: the test's settings again.
     void resetModel();
     void closeWindow();
-    ui::CWindowManagerUI& pm() { return frame->manager(); }
+    ui::CWindowManagerUI& pm() { return frame->GetManager(); }
     bool windowAlive() const { return hwnd != nullptr && IsWindow(hwnd); }
 
     testing_support::TempDir dir;
