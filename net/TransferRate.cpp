@@ -43,8 +43,8 @@ std::wstring transferRateText(double bytesPerSecond, std::int64_t secondsLeft, c
     if (bytesPerSecond < 1.0) return {};
     const bool chinese = language == L"zh_CN";
     wchar_t speed[32];
-    const double kib = bytesPerSecond / static_cast<double>(kKiB);
-    const double mib = bytesPerSecond / static_cast<double>(kMiB);
+    const double kib = bytesPerSecond / kKiB;
+    const double mib = bytesPerSecond / kMiB;
     if (mib >= 1.0) {
         std::swprintf(speed, 32, L"%.1f MB/s", mib);
     } else {

@@ -17,8 +17,6 @@ namespace helper {
 namespace disk {
 namespace {
 
-constexpr double kBytesPerMiB = static_cast<double>(utility::kMiB);
-
 // Removable media or a hot-plug device that calls itself fixed (an external USB
 // disk): not proposed as the install drive, since it may be gone next time. A
 // drive that does not answer the question is kept.
@@ -115,7 +113,7 @@ bool isSSD(const std::wstring& drive) {
 double getFreeSpaceMB(const std::wstring& path, DriveProbe& probe) {
     unsigned long long bytes = 0;
     if (!probe.freeBytes(path.substr(0, 3), bytes)) return 0;
-    return static_cast<double>(bytes) / kBytesPerMiB;
+    return static_cast<double>(bytes) / utility::kMiB;
 }
 
 double getUsableFreeSpaceMB(const std::wstring& root, DriveProbe& probe) {
@@ -123,7 +121,7 @@ double getUsableFreeSpaceMB(const std::wstring& root, DriveProbe& probe) {
     if (!probe.freeBytes(root.substr(0, 3), bytes)) return 0;
     std::wstring name;
     if (probe.fileSystem(root, name) && name != L"FAT32" && name != L"NTFS") return 0;
-    return static_cast<double>(bytes) / kBytesPerMiB;
+    return static_cast<double>(bytes) / utility::kMiB;
 }
 
 double getDriveScore(const std::wstring& root, bool& ssd, DriveProbe& probe) {
@@ -131,7 +129,7 @@ double getDriveScore(const std::wstring& root, bool& ssd, DriveProbe& probe) {
     if (!probe.freeBytes(root.substr(0, 3), bytes)) return 0;
     std::wstring name;
     if (probe.fileSystem(root, name) && name != L"FAT32" && name != L"NTFS") return 0;
-    const double mb = static_cast<double>(bytes) / kBytesPerMiB;
+    const double mb = static_cast<double>(bytes) / utility::kMiB;
     ssd = probe.isSSD(root.substr(0, 2));
     if (ssd && static_cast<long long>(mb) > kSsdPreferredMB) return mb * kSsdFactor;
     return mb;

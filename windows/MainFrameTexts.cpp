@@ -11,9 +11,6 @@ namespace mainframe {
 
 namespace {
 
-constexpr double kBytesPerKiB = static_cast<double>(utility::kKiB);
-constexpr double kBytesPerMiB = static_cast<double>(utility::kMiB);
-
 const wchar_t* const kTipsFull[] = {
     L"全新Fenrova9，突破性能极限，重新定义“硬核模拟器”",
     L"整体性能提升30%，帧率提升10~15帧（80%游戏实测）",
@@ -49,11 +46,11 @@ std::wstring downloadFigures(std::int64_t done, std::int64_t total) {
     if (done < utility::kKiB) {
         doneText = twoDecimals(static_cast<double>(done)) + L"B";
     } else if (done < utility::kMiB) {
-        doneText = twoDecimals(static_cast<double>(done) / kBytesPerKiB) + L"KB";
+        doneText = twoDecimals(static_cast<double>(done) / utility::kKiB) + L"KB";
     } else {
-        doneText = twoDecimals(static_cast<double>(done) / kBytesPerMiB) + L"M";
+        doneText = twoDecimals(static_cast<double>(done) / utility::kMiB) + L"M";
     }
-    return doneText + L" / " + twoDecimals(static_cast<double>(total) / kBytesPerMiB) + L"M";
+    return doneText + L" / " + twoDecimals(static_cast<double>(total) / utility::kMiB) + L"M";
 }
 
 int downloadBarValue(int percent) {
