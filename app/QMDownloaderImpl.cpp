@@ -2,6 +2,7 @@
 
 #include "core/ProductConfig.h"
 #include "core/QMDownloaderModel.h"
+#include "core/SingleInstance.h"
 #include "platform/Log.h"
 #include "platform/UFile.h"
 #include "platform/USystem.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr const wchar_t* kInstanceGuid = L"{2266E930-7040-4A6B-B7C8-E44663785cdd}";
 constexpr UINT kMainIcon = 108;
 constexpr DWORD kStyle = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
 constexpr DWORD kStyleBeforeVista = kStyle | WS_SYSMENU | WS_THICKFRAME;
@@ -39,7 +39,7 @@ bool QMDownloaderImpl::entrance() {
         exitCode_ = kNoWindow;
         return false;
     }
-    if (!ipc_.create(kInstanceGuid, this)) {
+    if (!ipc_.create(single_instance::kName, this)) {
         common::writeLog("QMDownloaderImpl::entrance", __LINE__, L"ipc window not created %d",
                          static_cast<int>(GetLastError()));
     }
@@ -98,5 +98,5 @@ void QMDownloaderImpl::checkSystem() {
 void QMDownloaderImpl::onHandleWindowIPC(UINT message, WPARAM, LPARAM) {
     common::writeLog("QMDownloaderImpl::onHandleWindowIPC", __LINE__, L"onHandleWindowIPC, msg = %d",
                      static_cast<int>(message));
-    if (message == kShowMessage) showMainFrame();
+    if (message == single_instance::kShowMessage) showMainFrame();
 }

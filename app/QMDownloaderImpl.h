@@ -10,8 +10,6 @@ class QMDownloaderMainFrame;
 
 class QMDownloaderImpl final : public utility::IWindowIPCHandle {
 public:
-    static constexpr UINT kShowMessage = 11123;
-
     QMDownloaderImpl() = default;
     ~QMDownloaderImpl() = default;
     QMDownloaderImpl(const QMDownloaderImpl&) = delete;

@@ -22,8 +22,6 @@
 namespace signature {
 namespace {
 
-constexpr DWORD kEncoding = X509_ASN_ENCODING | PKCS_7_ASN_ENCODING;
-
 struct SignatureParts {
     HCERTSTORE store = nullptr;
     HCRYPTMSG message = nullptr;
@@ -69,7 +67,7 @@ Verdict findSigner(utility::ufile::File& file, SignatureParts& parts, DWORD& sta
     CERT_INFO wanted = {};
     wanted.Issuer = parts.info().Issuer;
     wanted.SerialNumber = parts.info().SerialNumber;
-    parts.signer = CertFindCertificateInStore(parts.store, kEncoding, 0, CERT_FIND_SUBJECT_CERT, &wanted, nullptr);
+    parts.signer = CertFindCertificateInStore(parts.store, kCertEncoding, 0, CERT_FIND_SUBJECT_CERT, &wanted, nullptr);
     if (parts.signer == nullptr) {
         status = GetLastError();
         wprintf(L"CertFindCertificateInStore failed with %x\n", static_cast<unsigned>(status));

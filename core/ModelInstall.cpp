@@ -19,15 +19,13 @@ constexpr DWORD kTaskkillWaitMs = 2000;
 const wchar_t* const kEmulatorPrograms[] = {L"qmplayer.exe", L"zirerivadedor.exe", L"vuruzeviviredod.exe",
                                             L"bugreport.exe"};
 
+// A successful installation is reported without a "failure_reason".
 void reportInstallOutcome(const std::wstring& reason) {
-    const std::string utf8 = codec::toUtf8(reason);
-    ZKReporter::instance().report(L"complete_install", [utf8](ReportJsonValue& properties,
-                                                              rapidjson::CrtAllocator& allocator) {
-        if (utf8.empty()) return;
-        properties.AddMember("failure_reason",
-                             ReportJsonValue(utf8.c_str(), static_cast<rapidjson::SizeType>(utf8.size()), allocator),
-                             allocator);
-    });
+    if (reason.empty()) {
+        ZKReporter::instance().report(L"complete_install");
+    } else {
+        ZKReporter::instance().reportWith(L"complete_install", "failure_reason", reason);
+    }
 }
 
 std::wstring fileNameOf(const std::wstring& path) {

@@ -1,5 +1,6 @@
 // One installer at a time, and the model's part of the shutdown.
 #include "core/QMDownloaderModel.h"
+#include "core/SingleInstance.h"
 #include "platform/Log.h"
 #include "platform/MainThreadDispatcher.h"
 #include "platform/UFile.h"
@@ -7,20 +8,18 @@
 #include "platform/WindowIPC.h"
 
 namespace {
-constexpr const wchar_t* kInstanceGuid = L"{2266E930-7040-4A6B-B7C8-E44663785cdd}";
-constexpr UINT kShowMessage = 11123;
 constexpr DWORD kWorkerStopMs = 1000;
 }  // namespace
 
 bool QMDownloaderModel::popupExistPwnd() {
-    utility::OwnedHandle mutex = utility::usystem::createMutex(kInstanceGuid, false, true);
+    utility::OwnedHandle mutex = utility::usystem::createMutex(single_instance::kName, false, true);
     if (mutex) {
         instanceMutex_ = std::move(mutex);
         common::writeLog("QMDownloaderModel::popupExistPwnd", __LINE__, L"CCmdLine::popupExistPwnd not exist");
         return false;
     }
     utility::WindowIPC peer;
-    if (peer.open(kInstanceGuid)) peer.post(kShowMessage, 0, 0);
+    if (peer.open(single_instance::kName)) peer.post(single_instance::kShowMessage, 0, 0);
     common::writeLog("QMDownloaderModel::popupExistPwnd", __LINE__, L"QMDownloaderModel::popupExistPwnd exist");
     return true;
 }

@@ -11,7 +11,6 @@
 namespace signature {
 namespace {
 
-constexpr DWORD kEncoding = X509_ASN_ENCODING | PKCS_7_ASN_ENCODING;
 constexpr char kRfc3161CounterSign[] = "1.3.6.1.4.1.311.3.3.1";
 constexpr char kTstInfo[] = "1.2.840.113549.1.9.16.1.4";
 constexpr char kMessageDigest[] = "1.2.840.113549.1.9.4";
@@ -110,7 +109,7 @@ bool digestMatches(const CMSG_SIGNER_INFO& tsaSigner, const std::vector<BYTE>& c
 }
 
 Timestamp checkToken(const CRYPT_ATTR_BLOB& token, const CMSG_SIGNER_INFO& signer, FILETIME& when) {
-    Message message(CryptMsgOpenToDecode(kEncoding, 0, 0, 0, nullptr, nullptr));
+    Message message(CryptMsgOpenToDecode(kCertEncoding, 0, 0, 0, nullptr, nullptr));
     if (!message || !CryptMsgUpdate(message.get(), token.pbData, token.cbData, TRUE)) return Timestamp::Invalid;
     const std::vector<BYTE> type = messageParam(message.get(), CMSG_INNER_CONTENT_TYPE_PARAM);
     if (type.empty() || std::strcmp(reinterpret_cast<const char*>(type.data()), kTstInfo) != 0) {
@@ -121,13 +120,13 @@ Timestamp checkToken(const CRYPT_ATTR_BLOB& token, const CMSG_SIGNER_INFO& signe
     if (content.empty() || signerBytes.empty()) return Timestamp::Invalid;
     const auto* tsaSigner = reinterpret_cast<const CMSG_SIGNER_INFO*>(signerBytes.data());
 
-    Store store(CertOpenStore(CERT_STORE_PROV_MSG, kEncoding, 0, 0, message.get()));
+    Store store(CertOpenStore(CERT_STORE_PROV_MSG, kCertEncoding, 0, 0, message.get()));
     if (!store) return Timestamp::Invalid;
     CERT_INFO wanted = {};
     wanted.Issuer = tsaSigner->Issuer;
     wanted.SerialNumber = tsaSigner->SerialNumber;
     Certificate authority(
-        CertFindCertificateInStore(store.get(), kEncoding, 0, CERT_FIND_SUBJECT_CERT, &wanted, nullptr));
+        CertFindCertificateInStore(store.get(), kCertEncoding, 0, CERT_FIND_SUBJECT_CERT, &wanted, nullptr));
     if (!authority ||
         !CryptMsgControl(message.get(), 0, CMSG_CTRL_VERIFY_SIGNATURE, authority->pCertInfo) ||
         !digestMatches(*tsaSigner, content)) {

@@ -12,8 +12,6 @@ namespace utility {
 
 namespace {
 
-constexpr DWORD kMoveReplaceAllowCopy = MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED;
-
 bool endsWith(const std::wstring& text, const wchar_t* tail) {
     const std::wstring end(tail);
     return text.size() >= end.size() && _wcsicmp(text.c_str() + text.size() - end.size(), end.c_str()) == 0;
@@ -74,7 +72,7 @@ TransferFailure FileFetch::byCurl(const std::wstring& url, const ZKCurlDownloade
 }
 
 bool FileFetch::finish() {
-    if (!ufile::moveFile(partial_, target_, kMoveReplaceAllowCopy)) {
+    if (!ufile::moveFile(partial_, target_, ufile::kMoveReplaceAllowCopy)) {
         common::writeLog("utility::FileFetch::finish", __LINE__, L"%s not moved to %s, kept whole for the next try",
                          partial_.c_str(), target_.c_str());
         return false;

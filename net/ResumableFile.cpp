@@ -219,9 +219,9 @@ void ResumableFile::discard(const std::wstring& path) {
 
 bool ResumableFile::moveWithRecord(const std::wstring& from, const std::wstring& to) {
     removeIfThere(recordPath(to));
-    if (!ufile::moveFile(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) return false;
+    if (!ufile::moveFile(from, to, ufile::kMoveReplaceAllowCopy)) return false;
     if (ufile::isExist(recordPath(from)) &&
-        !ufile::moveFile(recordPath(from), recordPath(to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
+        !ufile::moveFile(recordPath(from), recordPath(to), ufile::kMoveReplaceAllowCopy)) {
         removeIfThere(recordPath(from));
     }
     return true;

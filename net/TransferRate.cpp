@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cwchar>
 
+#include "platform/ByteUnits.h"
+
 namespace utility {
 
 void TransferRate::reset() { *this = TransferRate(); }
@@ -41,10 +43,12 @@ std::wstring transferRateText(double bytesPerSecond, std::int64_t secondsLeft, c
     if (bytesPerSecond < 1.0) return {};
     const bool chinese = language == L"zh_CN";
     wchar_t speed[32];
-    if (bytesPerSecond >= 1048576.0) {
-        std::swprintf(speed, 32, L"%.1f MB/s", bytesPerSecond / 1048576.0);
+    const double kib = bytesPerSecond / kKiB;
+    const double mib = bytesPerSecond / kMiB;
+    if (mib >= 1.0) {
+        std::swprintf(speed, 32, L"%.1f MB/s", mib);
     } else {
-        std::swprintf(speed, 32, L"%.0f KB/s", bytesPerSecond / 1024.0 < 1.0 ? 1.0 : bytesPerSecond / 1024.0);
+        std::swprintf(speed, 32, L"%.0f KB/s", kib < 1.0 ? 1.0 : kib);
     }
     if (secondsLeft < 0) return speed;
     const long long hours = secondsLeft / 3600, minutes = secondsLeft / 60 % 60, seconds = secondsLeft % 60;

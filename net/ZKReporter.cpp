@@ -66,6 +66,13 @@ void ZKReporter::report(const std::wstring& key, PropertiesFunction properties) 
     LeaveCriticalSection(&lock_);
 }
 
+void ZKReporter::reportWith(const std::wstring& key, const char* name, const std::wstring& value) {
+    report(key, [member = std::string(name), text = codec::toUtf8(value)](ReportJsonValue& properties,
+                                                                            rapidjson::CrtAllocator& allocator) {
+        properties.AddMember(jsonString(member, allocator), jsonString(text, allocator), allocator);
+    });
+}
+
 void ZKReporter::notify() {
     if (wakeEvent_) SetEvent(wakeEvent_.get());
 }

@@ -51,6 +51,8 @@ public:
     void init(const std::wstring& openid, const std::wstring& deviceId);
     // Queues an event; it leaves with the next batch.
     void report(const std::wstring& key, PropertiesFunction properties = nullptr);
+    // Queues an event whose "properties" carry one text more: name = value.
+    void reportWith(const std::wstring& key, const char* name, const std::wstring& value);
     // Sends the queued events now.
     void notify();
     // Sends what is queued and ends the thread: the last batch has a second to leave, then

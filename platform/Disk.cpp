@@ -9,6 +9,7 @@
 #include <iterator>
 #include <memory>
 
+#include "platform/ByteUnits.h"
 #include "platform/Log.h"
 #include "platform/OwnedHandle.h"
 
@@ -112,7 +113,7 @@ bool isSSD(const std::wstring& drive) {
 double getFreeSpaceMB(const std::wstring& path, DriveProbe& probe) {
     unsigned long long bytes = 0;
     if (!probe.freeBytes(path.substr(0, 3), bytes)) return 0;
-    return static_cast<double>(bytes) / kBytesPerMB;
+    return static_cast<double>(bytes) / utility::kMiB;
 }
 
 double getUsableFreeSpaceMB(const std::wstring& root, DriveProbe& probe) {
@@ -120,7 +121,7 @@ double getUsableFreeSpaceMB(const std::wstring& root, DriveProbe& probe) {
     if (!probe.freeBytes(root.substr(0, 3), bytes)) return 0;
     std::wstring name;
     if (probe.fileSystem(root, name) && name != L"FAT32" && name != L"NTFS") return 0;
-    return static_cast<double>(bytes) / kBytesPerMB;
+    return static_cast<double>(bytes) / utility::kMiB;
 }
 
 double getDriveScore(const std::wstring& root, bool& ssd, DriveProbe& probe) {
@@ -128,7 +129,7 @@ double getDriveScore(const std::wstring& root, bool& ssd, DriveProbe& probe) {
     if (!probe.freeBytes(root.substr(0, 3), bytes)) return 0;
     std::wstring name;
     if (probe.fileSystem(root, name) && name != L"FAT32" && name != L"NTFS") return 0;
-    const double mb = static_cast<double>(bytes) / kBytesPerMB;
+    const double mb = static_cast<double>(bytes) / utility::kMiB;
     ssd = probe.isSSD(root.substr(0, 2));
     if (ssd && static_cast<long long>(mb) > kSsdPreferredMB) return mb * kSsdFactor;
     return mb;

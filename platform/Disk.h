@@ -26,7 +26,6 @@ public:
 
 DriveProbe& systemProbe();
 
-constexpr double kBytesPerMB = 1048576.0;
 // A solid-state drive with more free MiB than this outranks every hard disk.
 constexpr long long kSsdPreferredMB = 17408;
 constexpr double kSsdFactor = 1000.0;

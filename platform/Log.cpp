@@ -18,6 +18,7 @@ std::mutex g_openMutex;
 void fileSink(const char* function, int line, const wchar_t* text) {
     LogStream stream(function, line);
     // The text is used as it stands: it is never a format a second time.
+    // Not codec::toUtf8: a record allocates nothing, and a text too long is dropped whole.
     char utf8[kRecordBytes] = {};
     int count = 0;
     if (text[0] != L'\0') {

@@ -14,7 +14,9 @@ bool isExist(const std::wstring& path);
 // Creates the folder and any missing parents; an existing folder is fine. Needs a
 // full path.
 [[nodiscard]] bool makeDir(const std::wstring& path);
-// Every caller passes MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED.
+// What every caller of moveFile passes: a finished download replaces an older file of its
+// name, and may land on another volume than its partial file.
+constexpr DWORD kMoveReplaceAllowCopy = MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED;
 [[nodiscard]] bool moveFile(const std::wstring& from, const std::wstring& to, DWORD flags);
 [[nodiscard]] bool removeFile(const std::wstring& path);
 // Copies the file's bytes to a new or emptied file at to, which is written the way File

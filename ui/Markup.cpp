@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <string>
+
+#include "platform/TextCodec.h"
 
 namespace ui {
 
@@ -115,10 +118,14 @@ bool CMarkupDoc::IsValid() const { return m_pstrXML != nullptr; }
 bool CMarkupDoc::Load(const wchar_t* markup) {
     Release();
     if (markup == nullptr) markup = L"";
-    const size_t length = wcslen(markup);
+    return ParseCopy(markup, wcslen(markup));
+}
+
+bool CMarkupDoc::ParseCopy(const wchar_t* text, size_t length) {
     m_pstrXML = static_cast<wchar_t*>(malloc((length + 1) * sizeof(wchar_t)));
     if (m_pstrXML == nullptr) return Failed(L"Out of memory", L"");
-    memcpy(m_pstrXML, markup, (length + 1) * sizeof(wchar_t));
+    memcpy(m_pstrXML, text, length * sizeof(wchar_t));
+    m_pstrXML[length] = 0;
     return Parse();
 }
 
@@ -142,21 +149,15 @@ bool CMarkupDoc::LoadFromMem(const BYTE* bytes, DWORD size, int encoding) {
         m_pstrXML[units] = 0;
         return Parse();
     }
-    UINT codePage = CP_UTF8;
-    if (encoding == kAnsi) {
-        codePage = CP_ACP;
-    } else if (size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
+    const bool ansi = encoding == kAnsi;
+    if (!ansi && size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
         bytes += 3;
         size -= 3;
     }
     const char* text = reinterpret_cast<const char*>(bytes);
-    const int units = size == 0 ? 0 : MultiByteToWideChar(codePage, 0, text, static_cast<int>(size), nullptr, 0);
-    if (size != 0 && units <= 0) return Failed(L"Text conversion failed", L"");
-    m_pstrXML = static_cast<wchar_t*>(malloc((static_cast<size_t>(units) + 1) * sizeof(wchar_t)));
-    if (m_pstrXML == nullptr) return Failed(L"Out of memory", L"");
-    if (units > 0) MultiByteToWideChar(codePage, 0, text, static_cast<int>(size), m_pstrXML, units);
-    m_pstrXML[units] = 0;
-    return Parse();
+    const std::wstring wide = ansi ? codec::fromAnsi(text, size) : codec::fromUtf8(text, size);
+    if (size != 0 && wide.empty()) return Failed(L"Text conversion failed", L"");
+    return ParseCopy(wide.data(), wide.size());
 }
 
 void CMarkupDoc::GetLastErrorMessage(wchar_t* message, SIZE_T size) const { CopyCut(message, size, m_szErrorMsg); }

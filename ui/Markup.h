@@ -91,6 +91,8 @@ private:
         uint32_t iValue;
     };
 
+    // Parses a copy of length units of text.
+    bool ParseCopy(const wchar_t* text, size_t length);
     bool Parse();
     bool ParseLevel(wchar_t*& text, uint32_t parent, int depth);
     bool ParseAttributes(wchar_t*& text, uint32_t element);

@@ -1,7 +1,10 @@
 #include "ui/StringTable.h"
 
 #include <iterator>
+#include <string>
 #include <vector>
+
+#include "platform/TextCodec.h"
 
 namespace ui {
 
@@ -20,10 +23,9 @@ bool isValidId(const CWideString& id) {
 }
 
 CWideString decodeCell(const char* bytes, size_t size) {
-    if (size == 0) return CWideString();
-    wchar_t buffer[StringTable::kMaxCellUnits];
-    const int n = MultiByteToWideChar(CP_UTF8, 0, bytes, static_cast<int>(size), buffer, StringTable::kMaxCellUnits);
-    return n > 0 ? CWideString(buffer, n) : CWideString();
+    const std::wstring text = codec::fromUtf8(bytes, size);
+    if (text.empty() || text.size() > static_cast<size_t>(StringTable::kMaxCellUnits)) return CWideString();
+    return CWideString(text.c_str(), static_cast<int>(text.size()));
 }
 
 using Row = std::vector<CWideString>;

@@ -49,6 +49,16 @@ void WindowImplBase::Notify(TNotifyInfo& msg) { NotifyPump(msg); }
 
 CControlUI* WindowImplBase::CreateControl(const wchar_t*) { return nullptr; }
 
+CControlUI* WindowImplBase::control(const wchar_t* name) const { return m_pm.FindControl(name); }
+
+void WindowImplBase::setText(const wchar_t* name, const std::wstring& text) {
+    if (CControlUI* c = control(name)) c->SetText(text.c_str());
+}
+
+void WindowImplBase::setVisible(const wchar_t* name, bool visible) {
+    if (CControlUI* c = control(name)) c->SetVisible(visible);
+}
+
 LRESULT WindowImplBase::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM, bool& bHandled) {
     if (uMsg == WM_KEYDOWN && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
         const LRESULT result = ResponseDefaultKeyEvent(wParam);

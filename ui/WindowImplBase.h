@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "ui/DialogBuilder.h"
 #include "ui/NotifyPump.h"
 #include "ui/UIEvents.h"
@@ -73,6 +75,13 @@ protected:
     virtual LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
     // The frame style the window runs with: no caption, children and siblings clipped.
     virtual LONG GetStyle();
+
+    // The controls of the built markup by name. A window's code names its controls in
+    // one place and its layout in another (and the older layouts lack some): a control
+    // the layout does not have is skipped, not an error.
+    CControlUI* control(const wchar_t* name) const;
+    void setText(const wchar_t* name, const std::wstring& text);
+    void setVisible(const wchar_t* name, bool visible);
 
     CWindowManagerUI m_pm;
 };

@@ -1,10 +1,10 @@
 #include "windows/ApkProgressTexts.h"
 
+#include "platform/ByteUnits.h"
+
 namespace mainframe {
 
 namespace {
-constexpr std::int64_t kMiB = 1048576;
-constexpr std::int64_t kKiB = 1024;
 constexpr int kBarLeast = 3;
 constexpr int kBarMost = 99;
 }  // namespace
@@ -16,10 +16,10 @@ std::wstring apkDownloadTitle(const std::wstring& label, const std::wstring& nam
 }
 
 std::wstring apkDownloadFigures(std::int64_t received, std::int64_t total) {
-    const std::int64_t receivedMiB = received / kMiB;
+    const std::int64_t receivedMiB = received / utility::kMiB;
     std::wstring figures = receivedMiB != 0 ? std::to_wstring(receivedMiB) + L"M / "
-                                            : std::to_wstring(received / kKiB) + L"KB / ";
-    return figures + std::to_wstring(total / kMiB) + L"M";
+                                            : std::to_wstring(received / utility::kKiB) + L"KB / ";
+    return figures + std::to_wstring(total / utility::kMiB) + L"M";
 }
 
 int apkDownloadBarValue(std::int64_t received, std::int64_t total) {

@@ -9,6 +9,7 @@
 #include "core/VerifiedStart.h"
 #include "net/FileFetch.h"
 #include "net/ZKCurlDownloader.h"
+#include "platform/ByteUnits.h"
 #include "platform/ComApartment.h"
 #include "platform/File.h"
 #include "platform/Log.h"
@@ -23,7 +24,7 @@ namespace {
 constexpr DWORD kInstallLimitMs = 120000;
 constexpr DWORD kBeforeInstallMs = 500;
 // A libcurl download this small is taken for an error page rather than a package.
-constexpr long long kSmallestCurlPackage = 1048576;
+constexpr long long kSmallestCurlPackage = utility::kMiB;
 // The web client's progress reaches the window at most once a second (and always at the end).
 constexpr ULONGLONG kProgressReportMs = 1000;
 

@@ -5,7 +5,6 @@
 #include "BuildSettings.h"
 #include "core/ProductConfig.h"
 #include "core/QMDownloaderModel.h"
-#include "platform/TextCodec.h"
 #include "net/ZKReporter.h"
 #include "platform/Disk.h"
 #include "platform/Log.h"
@@ -32,20 +31,10 @@ bool isSelected(ui::CControlUI* option) {
     return o != nullptr && o->IsSelected();
 }
 
-// One event with one text parameter.
-void reportWith(const wchar_t* event, const char* name, const std::wstring& value) {
-    const std::string utf8 = codec::toUtf8(value);
-    ZKReporter::instance().report(event, [name, utf8](ReportJsonValue& properties, rapidjson::CrtAllocator& a) {
-        properties.AddMember(rapidjson::StringRef(name),
-                             ReportJsonValue(utf8.c_str(), static_cast<rapidjson::SizeType>(utf8.size()), a), a);
-    });
-}
-
 }  // namespace
 
 void QMDownloaderMainFrame::selectPage(int page, bool logos) {
     if (auto* tab = dynamic_cast<ui::CTabLayoutUI*>(control(L"maintab"))) tab->SelectItem(page);
-    currentPage_ = page;
     ui::CControlUI* custom = control(L"userdefinitionBtn");
     showCustomPath(custom != nullptr && !custom->IsVisible());
     showLogos(logos);
@@ -190,14 +179,14 @@ void QMDownloaderMainFrame::onCloseClicked() {
         return;
     }
     ::ShowWindow(m_hWnd, SW_HIDE);
-    reportWith(L"user_cancel", "cancel_reason", L"installed");
+    ZKReporter::instance().reportWith(L"user_cancel", "cancel_reason", L"installed");
     Close(1);
 }
 
 void QMDownloaderMainFrame::openLink(const std::wstring& address) {
     // Refused (and logged) unless it is a web address: the spare URL comes from a server.
     (void)utility::usystem::openUrl(address);
-    reportWith(L"downloader_jump", "link_address", address);
+    ZKReporter::instance().reportWith(L"downloader_jump", "link_address", address);
 }
 
 // ---- click table ----

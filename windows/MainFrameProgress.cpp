@@ -15,7 +15,6 @@ namespace {
 
 constexpr UINT kInstallTickMs = 1500;
 constexpr int kInstallBarStart = 63;
-constexpr DWORD kMoveReplaceAllowCopy = MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED;
 const RECT kOffScreen = {-1000, 20, -1020, 40};
 
 // The game installation bar's counter; one per process, never reset.
@@ -115,7 +114,7 @@ void QMDownloaderMainFrame::handleDownloadEnd(LPARAM lParam) {
         return;
     }
     common::writeLog("QMDownloaderMainFrame::handleDownloadEnd", __LINE__, L"install package is right.");
-    if (!utility::ufile::moveFile(path + L".curl", path, kMoveReplaceAllowCopy)) {
+    if (!utility::ufile::moveFile(path + L".curl", path, utility::ufile::kMoveReplaceAllowCopy)) {
         common::writeLog("QMDownloaderMainFrame::handleDownloadEnd", __LINE__, L"move failed %d",
                          static_cast<int>(GetLastError()));
     }

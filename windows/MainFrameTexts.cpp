@@ -3,14 +3,13 @@
 #include <cstdio>
 #include <iterator>
 
+#include "platform/ByteUnits.h"
 #include "ui/StringTable.h"
 #include "ui/WindowManager.h"
 
 namespace mainframe {
 
 namespace {
-
-constexpr double kMiB = 1048576.0;
 
 const wchar_t* const kTipsFull[] = {
     L"全新Fenrova9，突破性能极限，重新定义“硬核模拟器”",
@@ -44,14 +43,14 @@ std::wstring uiLanguage() { return ui::CWindowManagerUI::GetLanguage().ToStdStri
 
 std::wstring downloadFigures(std::int64_t done, std::int64_t total) {
     std::wstring doneText;
-    if (done < 1024) {
+    if (done < utility::kKiB) {
         doneText = twoDecimals(static_cast<double>(done)) + L"B";
-    } else if (done < 1048576) {
-        doneText = twoDecimals(static_cast<double>(done) / 1024.0) + L"KB";
+    } else if (done < utility::kMiB) {
+        doneText = twoDecimals(static_cast<double>(done) / utility::kKiB) + L"KB";
     } else {
-        doneText = twoDecimals(static_cast<double>(done) / kMiB) + L"M";
+        doneText = twoDecimals(static_cast<double>(done) / utility::kMiB) + L"M";
     }
-    return doneText + L" / " + twoDecimals(static_cast<double>(total) / kMiB) + L"M";
+    return doneText + L" / " + twoDecimals(static_cast<double>(total) / utility::kMiB) + L"M";
 }
 
 int downloadBarValue(int percent) {

@@ -1,6 +1,7 @@
 #include "windows/MessageBox.h"
 
-#include "platform/Log.h"
+#include <memory>
+
 #include "ui/WindowManager.h"
 #include "windows/MessageBoxWindow.h"
 
@@ -29,16 +30,9 @@ std::wstring iconPath(int kind) {
 }
 
 IMessageBox* createBox(HWND owner, const std::wstring& markupFile) {
-    auto* box = new MessageBoxWindow(owner, markupFile);
-    if (box->Create(owner, L"", WS_POPUP | WS_BORDER | WS_SYSMENU, WS_EX_TOPMOST | WS_EX_TOOLWINDOW) == nullptr) {
-        common::writeLog("msg::createBox", __LINE__, L"create message box failed, err=%u", ::GetLastError());
-        delete box;  // the owner comes back with the object
-        return nullptr;
-    }
-    box->deleteWithWindow();
-    box->CenterWindow();
-    box->ShowWindow(true, true);
-    return box;
+    return BoxWindow::open(std::make_unique<MessageBoxWindow>(markupFile), owner,
+                           BoxWindow::Frame{L"message box", WS_POPUP | WS_BORDER | WS_SYSMENU,
+                                            WS_EX_TOPMOST | WS_EX_TOOLWINDOW, true});
 }
 
 void showNotice(int iconKind, const MsgButton& button, HWND owner, const std::wstring& caption,

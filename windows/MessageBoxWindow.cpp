@@ -3,8 +3,8 @@
 #include <set>
 
 #include "ui/Container.h"
-#include "windows/DialogFonts.h"
 #include "windows/SelectionButtons.h"
+#include "windows/SharedFonts.h"
 
 namespace msg {
 
@@ -16,26 +16,18 @@ std::set<std::wstring>& openTexts() {
     return texts;
 }
 
-}  // namespace
-
 bool enterOpenText(const std::wstring& text) { return openTexts().insert(text).second; }
 void leaveOpenText(const std::wstring& text) { openTexts().erase(text); }
-bool isOpen(const std::wstring& text) { return openTexts().count(text) != 0; }
 
-MessageBoxWindow::MessageBoxWindow(HWND owner, std::wstring markupFile) : m_markupFile(std::move(markupFile)) {
-    m_owner.hold(owner);
-}
+}  // namespace
+
+bool isOpen(const std::wstring& text) { return openTexts().count(text) != 0; }
 
 MessageBoxWindow::~MessageBoxWindow() {
     if (m_ownsText) leaveOpenText(m_text);
 }
 
-void MessageBoxWindow::InitWindow() { useDialogFonts(m_pm, 3); }
-
-void MessageBoxWindow::OnFinalMessage(HWND hWnd) {
-    WindowImplBase::OnFinalMessage(hWnd);
-    if (m_deleteWithWindow) delete this;
-}
+void MessageBoxWindow::InitWindow() { fonts::useInBox(m_pm); }
 
 LRESULT MessageBoxWindow::ResponseDefaultKeyEvent(WPARAM key) {
     if (key != VK_ESCAPE) return FALSE;
@@ -46,17 +38,17 @@ LRESULT MessageBoxWindow::ResponseDefaultKeyEvent(WPARAM key) {
 
 LRESULT MessageBoxWindow::OnClose(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {
     // Before the box goes, so that the system hands the activation back to the owner.
-    m_owner.release();
-    return WindowImplBase::OnClose(uMsg, wParam, lParam, bHandled);
+    releaseOwner();
+    return BoxWindow::OnClose(uMsg, wParam, lParam, bHandled);
 }
 
 void MessageBoxWindow::Notify(ui::TNotifyInfo& msg) {
     if (msg.sType == ui::DUI_MSGTYPE_CLICK && msg.pSender != nullptr) {
         if (msg.pSender->GetName() == L"closebtn") {
-            m_owner.release();
+            releaseOwner();
             if (m_closeCallback) m_closeCallback();
         } else if (auto* button = static_cast<SelectionButton*>(msg.pSender->GetInterface(L"Selection"))) {
-            m_owner.release();
+            releaseOwner();
             ShowWindow(false);
             // A copy: the action may do anything, the box stays until its WM_CLOSE.
             const std::function<void()> action = button->callback();
@@ -65,25 +57,23 @@ void MessageBoxWindow::Notify(ui::TNotifyInfo& msg) {
             return;
         }
     }
-    WindowImplBase::Notify(msg);
+    BoxWindow::Notify(msg);
 }
 
 void MessageBoxWindow::setIcon(const std::wstring& path) {
-    ui::CControlUI* icon = m_pm.FindControl(L"msgiconimage");
+    ui::CControlUI* icon = control(L"msgiconimage");
     if (!path.empty()) {
         if (icon != nullptr) icon->SetBkImage(path.c_str());
         return;
     }
     if (icon != nullptr) icon->SetVisible(false);
-    if (ui::CControlUI* text = m_pm.FindControl(L"descriptlabel")) text->SetAttribute(L"width", L"340");
+    if (ui::CControlUI* text = control(L"descriptlabel")) text->SetAttribute(L"width", L"340");
 }
 
-void MessageBoxWindow::setTitle(const std::wstring& text) {
-    if (ui::CControlUI* title = m_pm.FindControl(L"titlelabel")) title->SetText(text.c_str());
-}
+void MessageBoxWindow::setTitle(const std::wstring& text) { setText(L"titlelabel", text); }
 
 void MessageBoxWindow::setText(const std::wstring& text) {
-    if (ui::CControlUI* label = m_pm.FindControl(L"descriptlabel")) {
+    if (ui::CControlUI* label = control(L"descriptlabel")) {
         label->SetAttribute(L"align", L"center");
         label->SetAttribute(L"valign", L"vcenter");
         label->SetAttribute(L"multiline", L"true");
@@ -103,7 +93,7 @@ void MessageBoxWindow::addButton(const MsgButton& button) { insertButton(new CSe
 void MessageBoxWindow::addRemoteButton(const MsgButton& button) { insertButton(new CSelectionUIRemote(button)); }
 
 void MessageBoxWindow::insertButton(ui::CControlUI* button) {
-    ui::CControlUI* found = m_pm.FindControl(L"bottombar");
+    ui::CControlUI* found = control(L"bottombar");
     auto* bar = found != nullptr ? static_cast<ui::CContainerUI*>(found->GetInterface(L"Container")) : nullptr;
     // Before the trailing spacer: the buttons line up left to right between the two.
     if (bar == nullptr || !bar->AddAt(button, bar->GetCount() > 0 ? bar->GetCount() - 1 : 0)) button->Delete();

@@ -19,7 +19,6 @@ public:
     // Lets go; the owner is enabled again when nothing else holds it. Repeats do nothing.
     void release();
     HWND owner() const { return owner_; }
-    bool holding() const { return holding_; }
 
 private:
     HWND owner_ = nullptr;

@@ -16,24 +16,8 @@
 #include "ui/StringTable.h"
 #include "windows/GameStep.h"
 #include "windows/MainFrameTexts.h"
+#include "windows/SharedFonts.h"
 #include "windows/ZKTo32PlayerFrame.h"
-
-namespace {
-
-constexpr const wchar_t* kFontFace = L"微软雅黑";
-constexpr int kSharedFontCount = 7;
-
-// The dialogs declare no fonts of their own and draw with these; they are process-wide,
-// so a second main window (or a second start-up pass) must not build them again.
-void registerSharedFonts(ui::CWindowManagerUI& pm) {
-    static bool registered = false;
-    if (registered) return;
-    registered = true;
-    pm.SetDefaultFont(kFontFace, 12, false, false, false, true);
-    for (int id = 0; id < kSharedFontCount; ++id) pm.AddFont(id, kFontFace, 12 + 2 * id, false, false, false, true);
-}
-
-}  // namespace
 
 DUI_BEGIN_MESSAGE_MAP(QMDownloaderMainFrame, ui::WindowImplBase)
 DUI_ON_CLICK_CTRNAME(L"installnowbtn", onInstallNowClick)
@@ -62,7 +46,7 @@ ui::CWideString QMDownloaderMainFrame::GetSkinFile() {
 }
 
 void QMDownloaderMainFrame::InitWindow() {
-    registerSharedFonts(m_pm);
+    fonts::registerShared(m_pm);
     QMDownloaderModel* model = QMDownloaderModel::instance();
     if (model == nullptr) {
         common::writeLog("QMDownloaderMainFrame::InitWindow", __LINE__, L"no model, the window stays empty");
@@ -186,18 +170,13 @@ void QMDownloaderMainFrame::OnFinalMessage(HWND hWnd) {
 // ---- 32-bit notice ----
 
 void QMDownloaderMainFrame::show32BitNotice() {
-    if (notice32_ == nullptr) {
-        auto* notice = new ZKTo32PlayerFrame();
-        if (notice->Create(m_hWnd, L"", 0, 0) == nullptr) {
-            delete notice;
-            return;
-        }
-        notice->deleteWithWindow();
-        notice->setFinalCallback([this] { on32BitNoticeClosed(); });
-        notice->CenterWindow();
-        notice32_ = notice;
+    if (notice32_ != nullptr) {
+        notice32_->ShowWindow(true, true);
+        return;
     }
-    notice32_->ShowWindow(true, true);
+    notice32_ = msg::BoxWindow::open(std::make_unique<ZKTo32PlayerFrame>(), m_hWnd,
+                                     msg::BoxWindow::Frame{L"32-bit notice"});
+    if (notice32_ != nullptr) notice32_->setFinalCallback([this] { on32BitNoticeClosed(); });
 }
 
 void QMDownloaderMainFrame::on32BitNoticeClosed() {
@@ -221,16 +200,4 @@ void QMDownloaderMainFrame::on32BitNoticeClosed() {
     if (ProductConfig::instance().variant() == 2) title += L"(64)";
     setText(L"titlename", title);
     notice32_ = nullptr;
-}
-
-// ---- control access: a control the loaded layout lacks is simply skipped ----
-
-ui::CControlUI* QMDownloaderMainFrame::control(const wchar_t* name) const { return m_pm.FindControl(name); }
-
-void QMDownloaderMainFrame::setText(const wchar_t* name, const std::wstring& text) {
-    if (ui::CControlUI* c = control(name)) c->SetText(text.c_str());
-}
-
-void QMDownloaderMainFrame::setVisible(const wchar_t* name, bool visible) {
-    if (ui::CControlUI* c = control(name)) c->SetVisible(visible);
 }

@@ -86,9 +86,6 @@ public:
     void showApkInstalling();
     void launchGame(const std::wstring& package);
 
-    int currentPage() const { return currentPage_; }
-    ui::CWindowManagerUI& manager() { return m_pm; }
-
     DUI_DECLARE_MESSAGE_MAP()
 
 protected:
@@ -134,12 +131,8 @@ private:
                     const std::function<void()>& declined);
     void handleDownloadEnd(LPARAM lParam);
 
-    ui::CControlUI* control(const wchar_t* name) const;
-    void setText(const wchar_t* name, const std::wstring& text);
-    void setVisible(const wchar_t* name, bool visible);
     void setProgress(const wchar_t* name, int value);
 
-    int currentPage_ = PageInstall;
     utility::TaskTimer installTimer_;
     utility::TaskTimer tipsTimer_;
     int installTickCount_ = 0;

@@ -5,7 +5,7 @@
 namespace msg {
 
 SelectionButton::SelectionButton(const MsgButton& button, const Look& look)
-    : callback_(button.callback), isDefault_(button.isDefault) {
+    : callback_(button.callback) {
     SetText(button.text.c_str());
     SetNormalImage(look.images[0]);
     SetHotImage(look.images[1]);

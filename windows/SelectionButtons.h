@@ -21,14 +21,12 @@ public:
     void* GetInterface(const wchar_t* name) override;
 
     const std::function<void()>& callback() const { return callback_; }
-    bool isDefault() const { return isDefault_; }
 
 protected:
     SelectionButton(const MsgButton& button, const Look& look);
 
 private:
     std::function<void()> callback_;
-    bool isDefault_;
 };
 
 class CSelectionUI : public SelectionButton {

@@ -6,32 +6,27 @@
 #include "platform/Runable.h"
 #include "ui/Control.h"
 
-DUI_BEGIN_MESSAGE_MAP(ZKTo32PlayerFrame, ui::WindowImplBase)
+DUI_BEGIN_MESSAGE_MAP(ZKTo32PlayerFrame, msg::BoxWindow)
 DUI_ON_CLICK_CTRNAME(L"btnSure", onSure)
 DUI_END_MESSAGE_MAP()
 
-ZKTo32PlayerFrame::~ZKTo32PlayerFrame() { m_animation.stop(); }
+ZKTo32PlayerFrame::~ZKTo32PlayerFrame() { m_timer.stop(); }
 
 void ZKTo32PlayerFrame::InitWindow() {
-    m_animation.start(kTickMs, makeMemberFuncRunable(this, &ZKTo32PlayerFrame::tick));
-    m_frame = 0;
+    m_timer.start(LoadingAnimation::kTickMs, makeMemberFuncRunable(this, &ZKTo32PlayerFrame::tick));
     tick();
 }
 
 void ZKTo32PlayerFrame::tick() {
-    if (++m_frame > kFrames) m_frame = 1;
-    if (ui::CControlUI* icon = m_pm.FindControl(L"msgiconimage")) {
+    const QMDownloaderModel* model = QMDownloaderModel::instance();
+    const bool over = m_animation.step(model != nullptr && !model->getVersion().empty());
+    if (ui::CControlUI* icon = control(L"msgiconimage")) {
         wchar_t image[256] = {};
-        swprintf(image, 256, L"loading\\%d.png", m_frame);
+        swprintf(image, 256, L"loading\\%d.png", m_animation.frame());
         icon->SetBkImage(image);
     }
-    m_elapsedMs += kTickMs;
-    const QMDownloaderModel* model = QMDownloaderModel::instance();
-    const bool versionKnown = model != nullptr && !model->getVersion().empty();
-    if (!m_closing && ((m_elapsedMs > 2000 && versionKnown) || m_elapsedMs >= 8001)) {
-        // Once: the timer may tick again before the close arrives.
-        m_closing = true;
-        m_animation.stop();
+    if (over) {
+        m_timer.stop();
         Close(1);
     }
 }
@@ -39,9 +34,6 @@ void ZKTo32PlayerFrame::tick() {
 void ZKTo32PlayerFrame::onSure(ui::TNotifyInfo&) { Close(1); }
 
 void ZKTo32PlayerFrame::OnFinalMessage(HWND hWnd) {
-    m_animation.stop();
-    WindowImplBase::OnFinalMessage(hWnd);
-    const std::function<void()> callback = std::move(m_finalCallback);
-    if (callback) callback();
-    if (m_deleteWithWindow) delete this;
+    m_timer.stop();
+    BoxWindow::OnFinalMessage(hWnd);
 }

@@ -105,6 +105,23 @@ TEST_F(Reporter, OneNotifySendsTheQueueAsOneSignedBatchInOrder) {
     EXPECT_EQ(ids.size(), 3u);
 }
 
+TEST_F(Reporter, AOneParameterEventAddsItsTextAsUtf8AfterTheRunsOwnProperties) {
+    reporter_.init(L"openid", L"device");
+    reporter_.reportWith(L"complete_install", "failure_reason", L"安装超时 \"180s\"");
+    reporter_.stop();
+    const auto uploads = testbed::requestsTo(kUploadPath);
+    ASSERT_EQ(uploads.size(), 1u);
+    rapidjson::Document body;
+    body.Parse(uploads[0].body.c_str());
+    ASSERT_TRUE(body.IsArray() && body.Size() == 1u) << uploads[0].body;
+    EXPECT_STREQ(body[0]["eventKey"].GetString(), "complete_install");
+    const auto& properties = body[0]["properties"];
+    ASSERT_EQ(properties.MemberCount(), 5u);
+    const auto last = properties.MemberEnd() - 1;
+    EXPECT_STREQ(last->name.GetString(), "failure_reason");
+    EXPECT_STREQ(last->value.GetString(), u8"安装超时 \"180s\"");
+}
+
 TEST_F(Reporter, NotifyWithAnEmptyQueueSendsNothing) {
     reporter_.init(L"openid", L"device");
     reporter_.notify();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ByteUnits.h"
 #include "platform/SysLog.h"
 #include "platform/UFile.h"
 #include "support/TempDir.h"
@@ -18,7 +19,7 @@ namespace disk = helper::disk;
 
 namespace {
 
-constexpr unsigned long long kMiB = 1048576ULL;
+constexpr auto kMiB = static_cast<unsigned long long>(utility::kMiB);
 
 // What Windows said about one drive.
 struct DriveFacts {

@@ -5,7 +5,7 @@
 #include "WindowDriver.h"
 #include "platform/MainThreadDispatcher.h"
 #include "ui/WindowManager.h"
-#include "windows/DialogFonts.h"
+#include "windows/SharedFonts.h"
 
 namespace boxtest {
 
@@ -31,7 +31,7 @@ void OwnerWindow::OnClick(ui::TNotifyInfo& msg) {
     WindowImplBase::OnClick(msg);
 }
 
-void OwnerWindow::InitWindow() { msg::useDialogFonts(m_pm, 6); }
+void OwnerWindow::InitWindow() { fonts::registerShared(m_pm); }
 
 LRESULT OwnerWindow::OnClose(UINT, WPARAM wParam, LPARAM, BOOL& bHandled) {
     closeCodes.push_back(wParam);

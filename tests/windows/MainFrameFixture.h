@@ -100,7 +100,7 @@ protected:
     // A closed window ended its model: a new one with the test's settings.
     void resetModel();
     void closeWindow();
-    ui::CWindowManagerUI& pm() { return frame->manager(); }
+    ui::CWindowManagerUI& pm() { return frame->GetManager(); }
     bool windowAlive() const { return hwnd != nullptr && IsWindow(hwnd); }
 
     testing_support::TempDir dir;

@@ -316,7 +316,7 @@ TEST_F(PathChoiceTest, AClickThatEndsTypingLeavesTheAdviceAloneAndIsDropped) {
         EXPECT_TRUE(msg::isOpen(kSpaceAdviceE));
         EXPECT_EQ(picks, 0);
         EXPECT_EQ(model->downloadState(), QMDownloaderModel::kIdle);
-        EXPECT_EQ(frame->currentPage(), PageInstall);
+        EXPECT_EQ(selectedPage(pm()), PageInstall);
         EXPECT_EQ(windriver::findThreadWindow(L"DownloaderBox"), nullptr);
         ASSERT_TRUE(answerBox(L"不，谢谢"));
     }

@@ -10,15 +10,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "core/QMDownloaderModel.h"
 #include "platform/MainThreadDispatcher.h"
 #include "ui/WindowImplBase.h"
 #include "ui/WindowManager.h"
-#include "windows/DialogFonts.h"
 #include "windows/DownloaderBox.h"
 #include "windows/MessageBox.h"
+#include "windows/SharedFonts.h"
 #include "windows/ZKTo32PlayerFrame.h"
 
 namespace {
@@ -30,7 +31,7 @@ protected:
     ui::CWideString GetSkinFile() override {
         return L"<Window size=\"640,400\"><VerticalLayout bkcolor=\"#FF3A5A80\"/></Window>";
     }
-    void InitWindow() override { msg::useDialogFonts(m_pm, 6); }
+    void InitWindow() override { fonts::registerShared(m_pm); }
 };
 
 std::wstring widen(const char* text) {
@@ -101,11 +102,10 @@ int main(int argc, char** argv) {
         showExitBox(owner, 1);
         className = L"DownloaderBox";
     } else if (kind == "to32") {
-        auto* frame = new ZKTo32PlayerFrame();
-        if (frame->Create(owner, L"", 0, 0) == nullptr) return 1;
-        frame->deleteWithWindow();
-        frame->CenterWindow();
-        frame->ShowWindow(true, true);
+        if (msg::BoxWindow::open(std::make_unique<ZKTo32PlayerFrame>(), owner, msg::BoxWindow::Frame{L"32-bit notice"}) ==
+            nullptr) {
+            return 1;
+        }
         className = L"ZKTo32PlayerFrame";
     } else {
         std::fprintf(stderr, "unknown kind %s\n", kind.c_str());
