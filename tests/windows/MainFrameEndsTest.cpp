@@ -286,7 +286,7 @@ TEST_F(MainFrameEnds, LinksOpenTheirAddressAndReportTheJump) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         testbed::reset();
-        model->gamePackage_.clear();
+        inside(model).gamePackage_.clear();
         utility::usystem::overrideSystemFacts({c.reducedLayout ? 5 : 10, 1});
         openWindow();
         c.reach();
@@ -311,7 +311,7 @@ TEST_F(MainFrameEnds, LinksOpenTheirAddressAndReportTheJump) {
 // The finished page's start button starts the emulator, hides the window and ends the run.
 TEST_F(MainFrameEnds, StartButtonStartsTheEmulatorAndEndsTheRun) {
     placeEmulator();
-    model->gamePackage_.clear();
+    inside(model).gamePackage_.clear();
     openWindow();
     model->installFinishedCallback(true);
     ASSERT_EQ(selectedPage(pm()), PageFinished);

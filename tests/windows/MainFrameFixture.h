@@ -14,6 +14,7 @@
 #include "core/QMDownloaderModel.h"
 #include "platform/Disk.h"
 #include "WindowDriver.h"
+#include "support/ModelPeer.h"
 #include "support/TempDir.h"
 #include "ui/Control.h"
 #include "windows/QMDownloaderMainFrame.h"
@@ -77,7 +78,7 @@ inline std::wstring tipAfter(const std::wstring& tip, int from, int to) {
 // Every analytics event the model takes from now on, as "event label".
 struct AnalyticsSeen {
     explicit AnalyticsSeen(QMDownloaderModel* model) {
-        model->seams().analyticsSeen = [this](const std::wstring& event, const std::wstring& label) {
+        inside(model).seams_.analyticsSeen = [this](const std::wstring& event, const std::wstring& label) {
             events.push_back(event + L" " + label);
         };
     }
