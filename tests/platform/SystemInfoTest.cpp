@@ -1,8 +1,10 @@
 #include "platform/RegKey.h"
+#include "platform/SystemRandom.h"
 #include "platform/USystem.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <thread>
 
@@ -113,4 +115,20 @@ TEST(USystem, OnlyWebAddressesAreOpened) {
     }
     EXPECT_NE(capturedLog().find("openUrl refused, not an http or https address: [C:\\windows\\notepad.exe]\r\n"),
               std::string::npos);
+}
+
+// The retry jitter's source: every draw inside [0, ceiling], and the whole range reached
+// (a scaling slip would leave the top value out or overshoot it).
+TEST(SystemRandom, DrawsCoverExactlyZeroToTheCeiling) {
+    EXPECT_EQ(0u, utility::systemRandomUpTo(0));
+    std::set<DWORD> seen;
+    for (int i = 0; i < 400; ++i) {
+        const DWORD value = utility::systemRandomUpTo(3);
+        ASSERT_LE(value, 3u);
+        seen.insert(value);
+    }
+    EXPECT_EQ(4u, seen.size());
+    std::set<DWORD> wide;
+    for (int i = 0; i < 8; ++i) wide.insert(utility::systemRandomUpTo(0xFFFFFFFFu));
+    EXPECT_GT(wide.size(), 4u);  // not a constant
 }
