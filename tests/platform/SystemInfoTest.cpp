@@ -1,5 +1,6 @@
 #include "platform/RegKey.h"
 #include "platform/SystemRandom.h"
+#include "platform/VistaCalls.h"
 #include "platform/USystem.h"
 
 #include <gtest/gtest.h>
@@ -131,4 +132,18 @@ TEST(SystemRandom, DrawsCoverExactlyZeroToTheCeiling) {
     std::set<DWORD> wide;
     for (int i = 0; i < 8; ++i) wide.insert(utility::systemRandomUpTo(0xFFFFFFFFu));
     EXPECT_GT(wide.size(), 4u);  // not a constant
+}
+
+// The thread library's 64-bit tick count in the 32-bit build is ours (see VistaCalls):
+// it and its older systems' form both count milliseconds.
+TEST(SystemInfo, TickCountsOfBothFormsAdvanceInMilliseconds) {
+    const ULONGLONG newer = utility::tickCount64();
+    const ULONGLONG older = utility::detail::tickCountFromCounter();
+    Sleep(200);
+    const ULONGLONG newerSpan = utility::tickCount64() - newer;
+    const ULONGLONG olderSpan = utility::detail::tickCountFromCounter() - older;
+    EXPECT_GE(newerSpan, 150u);
+    EXPECT_LT(newerSpan, 5000u);
+    EXPECT_GE(olderSpan, 180u);
+    EXPECT_LT(olderSpan, 5000u);
 }
