@@ -1,4 +1,5 @@
 #include "platform/RegKey.h"
+#include "platform/StartupGate.h"
 #include "platform/SystemRandom.h"
 #include "platform/VistaCalls.h"
 #include "platform/USystem.h"
@@ -146,4 +147,21 @@ TEST(SystemInfo, TickCountsOfBothFormsAdvanceInMilliseconds) {
     EXPECT_LT(newerSpan, 5000u);
     EXPECT_GE(olderSpan, 180u);
     EXPECT_LT(olderSpan, 5000u);
+}
+
+// Held-back start-up work waits at most its cap while no frame is up, then runs at once
+// for good once the gate is open.
+TEST(StartupGate, ClosedItHoldsForTheCapOpenItHoldsNoMore) {
+    const DWORD before = GetTickCount();
+    EXPECT_FALSE(utility::waitForStartupGate(120));
+    EXPECT_GE(GetTickCount() - before, 100u);
+    std::thread opener([] {
+        Sleep(50);
+        utility::openStartupGate();
+    });
+    EXPECT_TRUE(utility::waitForStartupGate(5000));
+    opener.join();
+    const DWORD open = GetTickCount();
+    EXPECT_TRUE(utility::waitForStartupGate(5000));
+    EXPECT_LT(GetTickCount() - open, 1000u);
 }
