@@ -3,7 +3,11 @@
 own output (sections start with "== name" lines), its goal and whether it is met.
 Speed goals are judged on the native build; the emulated figures stand beside them.
 
-    closing_table.py BENCH_OUTPUT"""
+    closing_table.py BENCH_OUTPUT
+
+A new figure is one call of row(figure, value, shown, goal, met) in main() (or in
+window_rows() for the figures window_bench.py prints per build), with the value read
+from its section by find()/findall(); value None prints "not measured"."""
 import re
 import sys
 
