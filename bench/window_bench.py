@@ -273,6 +273,8 @@ def installer_breakdown(log_file, started, frame):
     if stamp is None:
         return None
     first_line = clock_of(stamp)
+    if first_line < started - 1000:
+        return None  # an earlier run's lines: this start's never reached the log
     entered = next((re.search(r"entered (\d+) ms before the log was open", line) for line in lines[run:run + 4]
                     if "before the log was open" in line), None)
     if entered:
