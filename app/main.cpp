@@ -10,6 +10,7 @@
 #include "core/QMDownloaderModel.h"
 #include "net/ZKReporter.h"
 #include "platform/Log.h"
+#include "platform/StartupGate.h"
 #include "platform/UFile.h"
 #include "ui/DpiAwareness.h"
 #include "ui/WindowManager.h"
@@ -66,6 +67,7 @@ void startToolkit(HINSTANCE instance) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
+    const DWORD enteredAt = GetTickCount();
     restrictDllSearch();
     // Before the first window: where the manifest cannot declare it, the windows would
     // otherwise be drawn at 96 DPI and stretched by the system.
@@ -83,6 +85,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
     common::initLog();
     common::openLog(prepareLogPath());
     common::writeLog("wWinMain", __LINE__, L"\r\n\r\n start run");
+    // What start-up costs before the log can tell: the loader's part is the rest.
+    common::writeLog("wWinMain", __LINE__, L"entered %u ms before the log was open",
+                     static_cast<unsigned>(GetTickCount() - enteredAt));
 
     QMDownloaderModel::create()->init(commandLine);
     common::writeLog("wWinMain", __LINE__,
@@ -94,7 +99,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
     int exitCode = 0;
     {
         QMDownloaderImpl application;
-        if (application.entrance()) ui::CWindowManagerUI::MessageLoop();
+        if (application.entrance()) {
+            ui::CWindowManagerUI::MessageLoop();
+        } else {
+            utility::openStartupGate();  // no window of ours: the configuration fetch need not wait
+        }
         exitCode = application.exitCode();
     }
 

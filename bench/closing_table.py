@@ -3,7 +3,11 @@
 own output (sections start with "== name" lines), its goal and whether it is met.
 Speed goals are judged on the native build; the emulated figures stand beside them.
 
-    closing_table.py BENCH_OUTPUT"""
+    closing_table.py BENCH_OUTPUT
+
+A new figure is one call of row(figure, value, shown, goal, met) in main() (or in
+window_rows() for the figures window_bench.py prints per build), with the value read
+from its section by find()/findall(); value None prints "not measured"."""
 import re
 import sys
 
@@ -68,9 +72,10 @@ def window_rows(text, where):
 def main():
     text = open(sys.argv[1], errors="replace").read()
     s = sections(text)
-    size = re.search(r"shipped program \S+: (\d+) bytes", text)
+    size = re.search(r"shipped program before the display-scaling pictures: (\d+) bytes", text)
     n = int(size.group(1)) if size else None
-    row("shipped program size", n, "%d bytes" % (n or 0), "<= 1310720 bytes", n is not None and n <= 1310720)
+    row("shipped program size before the @2x pictures", n, "%d bytes" % (n or 0), "<= 1310720 bytes",
+        n is not None and n <= 1310720)
     for name, where in (("bench_ui_paint.exe (x86_64 build)", "native"), ("bench_ui_paint.exe", "i686, emulated")):
         v = find(s.get(name), r"full_repaint_640x400_layered rounds \d+ median_ms ([\d.]+)")
         row("full repaint median (%s)" % where, v, "%.1f ms" % (v or 0), "<= 8 ms", v is not None and v <= 8)

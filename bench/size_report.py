@@ -3,13 +3,19 @@
 
     size_report.py EXE LINK_MAP [SKIN_ARCHIVE]
 
-Prints the file size against its goal, the PE sections, and what the link map says each
-library (and each of our own libraries' members) adds to the image: code, read-only data,
-data and exception tables; the skin archive is the bulk of the resources."""
+Prints the file size, the PE sections, and what the link map says each library (and each
+of our own libraries' members) adds to the image: code, read-only data, data and exception
+tables; the skin archive is the bulk of the resources. The goal counts the program before
+the display-scaling pictures ("@2x" files): the skin is packed again without them, with
+the same packer and list as the build (its folder's skin-files.txt and skin-stage), and
+the program's size less the difference is set against the goal."""
 import os
 import re
+import shutil
 import struct
+import subprocess
 import sys
+import tempfile
 from collections import defaultdict
 
 GOAL = 1310720  # 1.25 MiB, before the display-scaling images
@@ -83,11 +89,42 @@ def parts(map_path):
     return by_group, by_member
 
 
+def scaling_pictures_share(skin):
+    """Bytes the "@2x" pictures add to the packed skin, or None when it cannot be told."""
+    generated = os.path.dirname(os.path.abspath(skin))
+    build = os.path.dirname(generated)
+    listing, stage = os.path.join(generated, "skin-files.txt"), os.path.join(build, "skin-stage")
+    packer = shutil.which("7zz")
+    if not (os.path.isfile(listing) and os.path.isdir(stage) and packer):
+        return None
+    names = [n for n in open(listing, encoding="utf-8").read().splitlines() if n]
+    work = tempfile.mkdtemp(prefix="skin-without-2x.")
+    try:
+        without = os.path.join(work, "list.txt")
+        with open(without, "w", encoding="utf-8") as out:
+            out.writelines(n + "\n" for n in names if "@2x." not in os.path.basename(n))
+        archive = os.path.join(work, "skin.7z")
+        script = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "scripts", "pack-skin.sh")
+        subprocess.run([script, packer, stage, archive, "without-2x", without], check=True, stdout=subprocess.DEVNULL)
+        return os.path.getsize(skin) - os.path.getsize(archive)
+    except (OSError, subprocess.CalledProcessError):
+        return None
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def main():
     exe, map_path = sys.argv[1], sys.argv[2]
     skin = sys.argv[3] if len(sys.argv) > 3 else None
     size = os.path.getsize(exe)
-    print("shipped program %s: %d bytes (%.2f MiB)   (goal <= %d bytes)" % (os.path.relpath(exe), size, size / 1048576, GOAL))
+    print("shipped program %s: %d bytes (%.2f MiB)" % (os.path.relpath(exe), size, size / 1048576))
+    share = scaling_pictures_share(skin) if skin and os.path.isfile(skin) else None
+    if share is not None:
+        print("shipped program before the display-scaling pictures: %d bytes (%.2f MiB; the @2x pictures add %d)"
+              "   (goal <= %d bytes)" % (size - share, (size - share) / 1048576, share, GOAL))
+    else:
+        print("shipped program before the display-scaling pictures: not told (no skin list or 7zz)   (goal <= %d bytes)"
+              % GOAL)
     print("  sections (bytes in the file): " + ", ".join("%s %d" % (n, raw) for n, raw, _ in sections(exe)))
     if skin and os.path.isfile(skin):
         print("  skin archive in the resources: %d bytes" % os.path.getsize(skin))

@@ -22,6 +22,9 @@ run it; or x86_64, which 64-bit Wine runs natively). Every figure set is labelle
      (goal < 25 MB), with where the resident bytes are.
 
     bench/window_bench.py TEST_BUILD_DIR      (inside scripts/private-ns, as bench.sh runs it)
+
+VELMAROK_BENCH_ROUNDS sets the launch rounds (default 10); VELMAROK_BENCH_ONLY=launch
+stops after a), for working on start-up.
 """
 import json
 import os
@@ -269,7 +272,16 @@ def installer_breakdown(log_file, started, frame):
     stamp = next((LOG_TIME.match(lines[i]) for i in range(run, -1, -1) if LOG_TIME.match(lines[i])), None)
     if stamp is None:
         return None
-    marks = [("before the first log line (loader, wWinMain up to COM, Winsock and the log)", clock_of(stamp))]
+    first_line = clock_of(stamp)
+    if first_line < started - 1000:
+        return None  # an earlier run's lines: this start's never reached the log
+    entered = next((re.search(r"entered (\d+) ms before the log was open", line) for line in lines[run:run + 4]
+                    if "before the log was open" in line), None)
+    if entered:
+        marks = [("before wWinMain (loader)", first_line - int(entered.group(1))),
+                 ("wWinMain up to the log (DPI, COM, Winsock, log folder)", first_line)]
+    else:
+        marks = [("before the first log line (loader, wWinMain up to COM, Winsock and the log)", first_line)]
     for key, label in START_STEPS:
         found = next((LOG_TIME.match(line) for line in lines[run:] if key in line and LOG_TIME.match(line)), None)
         if found is None:
@@ -368,6 +380,9 @@ def main():
                       % (name + ":", statistics.median(int(m["ws"]) for m in samples) / 1048576,
                          statistics.median(int(m["private"]) for m in samples) / 1048576,
                          "   (any window's floor under this Wine)" if name == "bare" else ""))
+
+        if os.environ.get("VELMAROK_BENCH_ONLY") == "launch":
+            return
 
         # c) and d): the install road, idle first.
         prefix.fresh_road(install_dir)

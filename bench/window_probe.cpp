@@ -358,6 +358,9 @@ int wmain(int argc, wchar_t** argv) {
     if (argc == 3 && std::wstring(argv[1]) == L"launch") {
         Launched program;
         const bool ok = launch(argv[2], program);
+        // The installer's log writer flushes every half second: let it, so that the
+        // breakdown finds this start's lines, before the program is ended.
+        if (ok) ::WaitForSingleObject(program.process(), 1000);
         end(program);
         return ok ? 0 : 1;
     }

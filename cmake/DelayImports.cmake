@@ -7,7 +7,7 @@ set(VELMAROK_KNOWN_DLLS
     kernel32 ntdll user32 gdi32 advapi32 shell32 ole32 oleaut32 shlwapi ws2_32 msvcrt
     comdlg32 imm32 rpcrt4 sechost setupapi psapi nsi normaliz combase)
 set(VELMAROK_DELAYED_DLLS
-    wininet crypt32 wintrust iphlpapi msimg32 secur32 bcrypt comctl32 version userenv imm32 oleaut32)
+    wininet crypt32 wintrust iphlpapi msimg32 secur32 bcrypt comctl32 version userenv imm32 oleaut32 psapi)
 
 set(_delay_dir ${CMAKE_BINARY_DIR}/delaylibs)
 set(_delay_libs)
@@ -28,13 +28,21 @@ add_library(system_libs INTERFACE)
 add_dependencies(system_libs delaylibs)
 target_link_libraries(system_libs INTERFACE ${_delay_libs} delayimp)
 
-# Fails the build when the exe imports, at load time, a DLL outside the KnownDLLs.
+# Fails the build when the exe imports, at load time, a DLL outside the KnownDLLs, and,
+# for the shipped 32-bit build, a function that Windows XP lacks: the program must load
+# there to show its upgrade notice.
 function(velmarok_check_load_imports target)
   string(JOIN " " _allowed ${VELMAROK_KNOWN_DLLS})
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-load-imports.sh ${VELMAROK_TRIPLET}
             $<TARGET_FILE:${target}> "${_allowed}"
     VERBATIM)
+  if(VELMAROK_TRIPLET STREQUAL "i686-w64-mingw32")
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${VELMAROK_PYTHON} ${CMAKE_SOURCE_DIR}/scripts/check-xp-imports.py ${VELMAROK_TRIPLET}
+              $<TARGET_FILE:${target}> ${CMAKE_SOURCE_DIR}/cmake/xp-kernel32.txt
+      VERBATIM)
+  endif()
 endfunction()
 
 # Fails the build when a linked program would call address 0 (or outside its code)

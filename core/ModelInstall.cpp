@@ -12,6 +12,7 @@
 #include "platform/Log.h"
 #include "platform/Process.h"
 #include "platform/UFile.h"
+#include "platform/VistaCalls.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ void QMDownloaderModel::writeCachePathFile(const std::wstring& installer) {
 std::wstring QMDownloaderModel::installerInInstallFolder(const std::wstring& path) {
     const std::size_t slash = path.find_last_of(L"\\/");
     const std::wstring local = installDir_ + L"\\" + (slash == std::wstring::npos ? path : path.substr(slash + 1));
-    if (CompareStringOrdinal(local.c_str(), -1, path.c_str(), -1, TRUE) == CSTR_EQUAL) return path;
+    if (utility::equalOrdinalIgnoringCase(local, path)) return path;
     if (!utility::ufile::isExist(path)) return path;
     // An installer found elsewhere (a downloads folder the cache path file names) is kept
     // with the installation, where the next run looks first.

@@ -1,6 +1,9 @@
 // Starting the emulator as the ordinary user although the installer runs elevated: with
 // the desktop shell's token on Windows 8 and later, through the shell otherwise.
 #include <windows.h>
+// psapi.dll's own functions, delay-loaded: the K32 forms that version 2 names exist only
+// from Windows 7 on, and importing them would keep the program from loading on XP.
+#define PSAPI_VERSION 1
 #include <psapi.h>
 
 #include <vector>
@@ -43,8 +46,8 @@ std::wstring processImage(DWORD pid) {
     HMODULE module = nullptr;
     DWORD needed = 0;
     wchar_t name[MAX_PATH] = {};
-    if (K32EnumProcessModules(process.get(), &module, sizeof(module), &needed)) {
-        K32GetModuleFileNameExW(process.get(), module, name, MAX_PATH);
+    if (EnumProcessModules(process.get(), &module, sizeof(module), &needed)) {
+        GetModuleFileNameExW(process.get(), module, name, MAX_PATH);
     }
     return name;
 }

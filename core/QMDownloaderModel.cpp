@@ -6,9 +6,11 @@
 #include "core/SafeValues.h"
 #include "net/ZKReporter.h"
 #include "platform/Log.h"
+#include "platform/StartupGate.h"
 
 namespace {
 QMDownloaderModel* g_model = nullptr;
+constexpr DWORD kStartupGateCapMs = 2000;  // the configuration fetch waits no longer for the first frame
 }
 
 QMDownloaderModel* QMDownloaderModel::create() {
@@ -36,7 +38,16 @@ void QMDownloaderModel::init(const wchar_t* commandLine) {
 void QMDownloaderModel::startBackgroundWork() {
     analytics_.calcPCID();
     ZKReporter::instance().init(openid_, analytics_.pcid());
-    Runable* task = makeMemberFuncRunable(this, &QMDownloaderModel::_threadGetPlayerUrl);
+    // The window needs no answer for its first frame, and the fetch's TLS start-up would
+    // slow that frame down on a machine with few cores: it begins once the frame is up.
+    // The cap keeps a run whose window is slow or never comes from waiting on it.
+    Runable* task = makeFunctionRunable([this] {
+        if (!utility::waitForStartupGate(kStartupGateCapMs)) {
+            common::writeLog("QMDownloaderModel::init", __LINE__, L"no first frame within %u ms",
+                             static_cast<unsigned>(kStartupGateCapMs));
+        }
+        _threadGetPlayerUrl();
+    });
     if (!configWorker_.start(task)) {
         task->release();  // a refused task stays with the caller
         common::writeLog("QMDownloaderModel::init", __LINE__, L"configuration worker not started");

@@ -1,23 +1,14 @@
 #include "net/RetryPolicy.h"
 
 #include <algorithm>
-#include <random>
 
 #include "platform/Log.h"
+#include "platform/SystemRandom.h"
 
 namespace utility {
 
-namespace {
-
-DWORD systemRandom(DWORD ceiling) {
-    static thread_local std::mt19937 generator{std::random_device{}() ^ GetCurrentThreadId() ^ GetTickCount()};
-    return std::uniform_int_distribution<DWORD>(0, ceiling)(generator);
-}
-
-}  // namespace
-
 RetryPolicy::RetryPolicy(RetryLimits limits, std::function<DWORD(DWORD)> random)
-    : limits_(limits), random_(random ? std::move(random) : std::function<DWORD(DWORD)>(systemRandom)) {}
+    : limits_(limits), random_(random ? std::move(random) : std::function<DWORD(DWORD)>(systemRandomUpTo)) {}
 
 bool RetryPolicy::nextPause(const TransferFailure& failure, DWORD& pauseMs) {
     if (failure.ok() || !failure.transient) return false;

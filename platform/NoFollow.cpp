@@ -5,6 +5,7 @@
 
 #include "platform/Log.h"
 #include "platform/OwnedHandle.h"
+#include "platform/VistaCalls.h"
 
 namespace utility {
 namespace ufile {
@@ -42,14 +43,6 @@ std::wstring fullLongPath(const std::wstring& path) {
     return result;
 }
 
-std::wstring finalPath(HANDLE file) {
-    std::vector<wchar_t> buffer(MAX_PATH * 4);
-    const DWORD n = GetFinalPathNameByHandleW(file, buffer.data(), static_cast<DWORD>(buffer.size()),
-                                              FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (n == 0 || n >= buffer.size()) return {};
-    return std::wstring(buffer.data(), n);
-}
-
 const wchar_t* refusal(Opened opened) { return opened == Opened::Link ? L"a link" : L"reached through a link"; }
 
 // Opens path for the given access without following a link at its end and judges it;
@@ -76,7 +69,7 @@ Opened judgeOpened(DWORD attributes, const std::wstring& finalPath, const std::w
 Opened judgeHandle(HANDLE file, const std::wstring& path) {
     BY_HANDLE_FILE_INFORMATION info = {};
     if (!GetFileInformationByHandle(file, &info)) return Opened::Elsewhere;
-    const std::wstring opened = finalPath(file);
+    const std::wstring opened = finalPathOfHandle(file);
     const Opened verdict = judgeOpened(info.dwFileAttributes, opened, fullLongPath(path));
     if (verdict != Opened::Meant) {
         common::writeLog("utility::ufile::judgeHandle", __LINE__, L"link refused: %s is %s (opened as %s)", path.c_str(),

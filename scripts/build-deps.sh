@@ -64,9 +64,11 @@ fi
 # parser uses the system C library's sscanf rather than a second scanf engine of mingw's
 # own. No unwind tables: nothing in the installer catches an exception that would leave
 # one of its callbacks, so without them the process ends at the throw instead of at the
-# top of the thread, the same end. The stamp carries the build's kind so that caches
-# holding the earlier full build rebuild it once.
-if ! done_stamp curl-small; then
+# top of the thread, the same end. Built for the Windows XP API level: above it libcurl
+# imports Vista's slim locks, and the loader would refuse the installer on XP before it
+# can tell the user to upgrade. The stamp carries the build's kind so that caches
+# holding an earlier build rebuild it once.
+if ! done_stamp curl-small-xp; then
   log "building libcurl (static, for size, Schannel, HTTP/HTTPS only)"
   s=$(fetch_source curl)
   b=$deps/build-$arch-curl
@@ -81,12 +83,12 @@ if ! done_stamp curl-small; then
     -DCURL_DISABLE_NTLM=ON -DCURL_DISABLE_DOH=ON -DCURL_DISABLE_GETOPTIONS=ON \
     -DCURL_DISABLE_HSTS=ON -DCURL_DISABLE_MIME=ON -DCURL_DISABLE_NETRC=ON \
     -DCURL_DISABLE_PROGRESS_METER=ON -DCURL_DISABLE_LIBCURL_OPTION=ON \
-    -DCURL_DISABLE_PROXY=ON -DCURL_DISABLE_HTTP_AUTH=ON \
+    -DCURL_DISABLE_PROXY=ON -DCURL_DISABLE_HTTP_AUTH=ON -DCURL_TARGET_WINDOWS_VERSION=0x0501 \
     -DCMAKE_C_FLAGS_MINSIZEREL="-Os -DNDEBUG -ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables -fno-unwind-tables -D__USE_MINGW_ANSI_STDIO=0" >/dev/null
   cmake --build "$b" -j "$jobs" >/dev/null
   rm -f "$prefix/lib/libcurl.a"
   cmake --install "$b" >/dev/null
-  mark_done curl-small
+  mark_done curl-small-xp
 fi
 
 # The decoders and checksums run at start-up and stay -O2; the archive's header reading

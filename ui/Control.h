@@ -267,6 +267,10 @@ int ParseInts(const wchar_t* value, int* out, int count);
 RECT ParseRect(const wchar_t* value);
 SIZE ParseSize(const wchar_t* value);
 int ParseInt(const wchar_t* value);
+// A decimal real as markup writes it ("0.5", "-.25", "1e-2"); *end stops at the first
+// character that is not part of it, at p when there is no number. Read by hand: the C
+// library's wcstod brings its whole locale-aware conversion into the program.
+double ParseReal(const wchar_t* p, const wchar_t** end);
 }  // namespace attr
 
 }  // namespace ui

@@ -44,6 +44,42 @@ int ParseInt(const wchar_t* value) {
     return static_cast<int>(wcstol(value, nullptr, 10));
 }
 
+double ParseReal(const wchar_t* p, const wchar_t** end) {
+    const wchar_t* const start = p;
+    while (*p == L' ' || *p == L'\t') ++p;
+    const bool negative = *p == L'-';
+    if (*p == L'-' || *p == L'+') ++p;
+    // The digits as one whole number and a power of ten: one final multiplication or
+    // division rounds as well as the C library does for the short values markup holds.
+    double mantissa = 0;
+    int digits = 0;
+    int power = 0;
+    for (; *p >= L'0' && *p <= L'9'; ++p, ++digits) mantissa = mantissa * 10 + (*p - L'0');
+    if (*p == L'.') {
+        for (++p; *p >= L'0' && *p <= L'9'; ++p, ++digits, --power) mantissa = mantissa * 10 + (*p - L'0');
+    }
+    if (digits == 0) {
+        if (end != nullptr) *end = start;
+        return 0;
+    }
+    if (*p == L'e' || *p == L'E') {
+        const wchar_t* q = p + 1;
+        const bool down = *q == L'-';
+        if (*q == L'-' || *q == L'+') ++q;
+        if (*q >= L'0' && *q <= L'9') {
+            int exponent = 0;
+            for (; *q >= L'0' && *q <= L'9'; ++q) exponent = exponent < 1000 ? exponent * 10 + (*q - L'0') : exponent;
+            power += down ? -exponent : exponent;
+            p = q;
+        }
+    }
+    double scale = 1;
+    for (int i = power < 0 ? -power : power; i > 0 && scale < 1e308; --i) scale *= 10;
+    const double value = power < 0 ? mantissa / scale : mantissa * scale;
+    if (end != nullptr) *end = p;
+    return negative ? -value : value;
+}
+
 }  // namespace attr
 
 namespace {
@@ -52,8 +88,8 @@ TPercentInfo ParseFloatPercent(const wchar_t* value) {
     double v[4] = {0, 0, 0, 0};
     const wchar_t* p = value;
     for (int i = 0; i < 4 && *p != 0; ++i) {
-        wchar_t* end = nullptr;
-        v[i] = wcstod(p, &end);
+        const wchar_t* end = nullptr;
+        v[i] = attr::ParseReal(p, &end);
         p = end;
         if (*p == 0) break;
         ++p;

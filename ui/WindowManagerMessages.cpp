@@ -12,6 +12,7 @@
 
 #include "platform/Log.h"
 #include "platform/OwnedHandle.h"
+#include "platform/StartupGate.h"
 #include "ui/Control.h"
 #include "ui/RenderHelper.h"
 #include "ui/WindowManager.h"
@@ -40,13 +41,15 @@ bool removeItem(std::vector<T*>& list, T* item) {
     return true;
 }
 
-// The first frame of the process has reached the screen. A launch benchmark that started
-// this process waits on an event of this name to time the start-up from outside, alike
-// for every program it starts; without one, this is a single failed lookup per process.
+// The first frame of the process has reached the screen: work held back until then may
+// start (utility::waitForStartupGate). A launch benchmark that started this process waits
+// on an event of this name to time the start-up from outside, alike for every program it
+// starts; without one, this is a single failed lookup per process.
 void announceFirstFrame() {
     static bool announced = false;
     if (announced) return;
     announced = true;
+    utility::openStartupGate();
     wchar_t name[64];
     std::swprintf(name, 64, L"Local\\VelmarokFirstFrame.%lu", ::GetCurrentProcessId());
     utility::OwnedHandle event(::OpenEventW(EVENT_MODIFY_STATE, FALSE, name));

@@ -12,6 +12,8 @@
 #include "platform/File.h"
 #include "platform/SysLog.h"
 #include "platform/UFile.h"
+#include "platform/VistaCalls.h"
+#include "platform/OwnedHandle.h"
 #include "support/FileBytes.h"
 #include "support/TempDir.h"
 
@@ -70,6 +72,37 @@ TEST(NoFollow, PlainFilesAreWrittenMovedAndDeletedAsBefore) {
     ufile::File none;
     EXPECT_FALSE(none.create(dir.file(L"missing\\x.data")));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
+// The program loads on systems older than Vista, so the Vista calls are looked up and
+// replaced there: the fallback must name an open file as the newer call does, or every
+// write on such a system would be refused as going elsewhere.
+TEST(NoFollow, TheOlderSystemsFinalPathMatchesTheNewerCall) {
+    TempDir dir;
+    const std::wstring file = dir.file(L"Final Path.data");
+    writeFile(file, "x");
+    const utility::OwnedHandle opened(CreateFileW(file.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                                  OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(opened);
+    const std::wstring newer = utility::finalPathOfHandle(opened.get());
+    const std::wstring older = utility::detail::finalPathFromObjectName(opened.get());
+    ASSERT_FALSE(newer.empty());
+    EXPECT_EQ(ufile::Opened::Meant, ufile::judgeOpened(FILE_ATTRIBUTE_ARCHIVE, older, file)) << older;
+    EXPECT_EQ(ufile::Opened::Meant, ufile::judgeOpened(FILE_ATTRIBUTE_ARCHIVE, newer, file)) << newer;
+
+    const struct {
+        const wchar_t* a;
+        const wchar_t* b;
+        bool equal;
+    } names[] = {{L"D:\\Velmarok\\Setup.exe", L"d:\\velmarok\\SETUP.EXE", true},
+                 {L"D:\\Velmarok\\Setup.exe", L"D:\\Velmarok\\Setup.ex", false},
+                 {L"", L"", true},
+                 {L"a", L"b", false}};
+    for (const auto& n : names) {
+        EXPECT_EQ(n.equal, utility::equalOrdinalIgnoringCase(n.a, n.b)) << n.a << " " << n.b;
+        EXPECT_EQ(n.equal, utility::detail::equalByUpperCase(n.a, n.b)) << n.a << " " << n.b;
+    }
+    EXPECT_TRUE(utility::detail::equalByUpperCase(L"C:\\x\u00c9t\u00e9", L"C:\\X\u00e9T\u00c9"));
 }
 
 TEST(NoFollow, LinksInTheWayAreRefused) {

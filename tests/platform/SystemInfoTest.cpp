@@ -1,8 +1,12 @@
 #include "platform/RegKey.h"
+#include "platform/StartupGate.h"
+#include "platform/SystemRandom.h"
+#include "platform/VistaCalls.h"
 #include "platform/USystem.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -123,4 +127,51 @@ TEST(USystem, OnlyWebAddressesAreOpened) {
     EXPECT_EQ(handed, std::vector<std::wstring>{L"HTTPS://A/"});
     EXPECT_NE(capturedLog().find("openUrl refused, not an http or https address: [C:\\windows\\notepad.exe]\r\n"),
               std::string::npos);
+}
+
+// The retry jitter's source: every draw inside [0, ceiling], and the whole range reached
+// (a scaling slip would leave the top value out or overshoot it).
+TEST(SystemRandom, DrawsCoverExactlyZeroToTheCeiling) {
+    EXPECT_EQ(0u, utility::systemRandomUpTo(0));
+    std::set<DWORD> seen;
+    for (int i = 0; i < 400; ++i) {
+        const DWORD value = utility::systemRandomUpTo(3);
+        ASSERT_LE(value, 3u);
+        seen.insert(value);
+    }
+    EXPECT_EQ(4u, seen.size());
+    std::set<DWORD> wide;
+    for (int i = 0; i < 8; ++i) wide.insert(utility::systemRandomUpTo(0xFFFFFFFFu));
+    EXPECT_GT(wide.size(), 4u);  // not a constant
+}
+
+// The thread library's 64-bit tick count in the 32-bit build is ours (see VistaCalls):
+// it and its older systems' form both count milliseconds.
+TEST(SystemInfo, TickCountsOfBothFormsAdvanceInMilliseconds) {
+    const ULONGLONG newer = utility::tickCount64();
+    const ULONGLONG older = utility::detail::tickCountFromCounter();
+    Sleep(200);
+    const ULONGLONG newerSpan = utility::tickCount64() - newer;
+    const ULONGLONG olderSpan = utility::detail::tickCountFromCounter() - older;
+    EXPECT_GE(newerSpan, 150u);
+    EXPECT_LT(newerSpan, 5000u);
+    EXPECT_GE(olderSpan, 180u);
+    EXPECT_LT(olderSpan, 5000u);
+}
+
+// Held-back start-up work waits at most its cap while no frame is up, then runs at once
+// for good once the gate is open.
+TEST(StartupGate, ClosedItHoldsForTheCapOpenItHoldsNoMore) {
+    const DWORD before = GetTickCount();
+    EXPECT_FALSE(utility::waitForStartupGate(120));
+    EXPECT_GE(GetTickCount() - before, 100u);
+    std::thread opener([] {
+        Sleep(50);
+        utility::openStartupGate();
+    });
+    EXPECT_TRUE(utility::waitForStartupGate(5000));
+    opener.join();
+    const DWORD open = GetTickCount();
+    EXPECT_TRUE(utility::waitForStartupGate(5000));
+    EXPECT_LT(GetTickCount() - open, 1000u);
 }

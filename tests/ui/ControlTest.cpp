@@ -2,6 +2,7 @@
 // and notifications.
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,28 @@ TEST(Control, AppliesTheBaseAttributes) {
     c.SetAttribute(L"empty", L"");
     EXPECT_STREQ(L"true", c.GetCustomAttribute(L"readonly"));
     EXPECT_EQ(nullptr, c.GetCustomAttribute(L"empty"));
+}
+
+// The float percentages are read without the C library's wcstod; they must read the
+// same numbers and stop at the same character as it does.
+TEST(Control, RealsInMarkupReadAsTheCLibraryReadsThem) {
+    const wchar_t* const cases[] = {L"0.5",   L"0",     L"1",    L"-.25",   L"+2.",   L" 0.125", L"1e-2",
+                                    L"2.5E1", L"3e",    L"4e+",  L".",      L"-",     L"",       L"x1",
+                                    L"0.1,2", L"0.3333333333333333", L"123456.789", L"7.5x"};
+    for (const wchar_t* text : cases) {
+        wchar_t* expectedEnd = nullptr;
+        const double expected = wcstod(text, &expectedEnd);
+        const wchar_t* end = nullptr;
+        EXPECT_DOUBLE_EQ(expected, attr::ParseReal(text, &end)) << text;
+        EXPECT_EQ(expectedEnd - text, end - text) << text;
+    }
+    CControlUI c;
+    c.SetAttribute(L"float", L"0.25,-0.5,1e-1,.75");
+    const TPercentInfo percent = c.GetFloatPercent();
+    EXPECT_DOUBLE_EQ(0.25, percent.left);
+    EXPECT_DOUBLE_EQ(-0.5, percent.top);
+    EXPECT_DOUBLE_EQ(0.1, percent.right);
+    EXPECT_DOUBLE_EQ(0.75, percent.bottom);
 }
 
 TEST(Control, AttributeListsStopAtTheFirstMalformedItem) {

@@ -1,0 +1,17 @@
+// Work that can wait until the program's first frame is on the screen (the configuration
+// fetch, whose TLS start-up is the heaviest thing a worker does early) waits at this gate,
+// so that it neither competes with the window's start-up for the processor nor holds its
+// memory before the window is up. The toolkit opens the gate after the first frame; a
+// run that shows no window opens it itself, and a waiter never waits past its cap.
+#pragma once
+
+#include <windows.h>
+
+namespace utility {
+
+void openStartupGate();
+
+// Returns when the gate is open or after capMs at the latest; true when it was opened.
+bool waitForStartupGate(DWORD capMs);
+
+}  // namespace utility
