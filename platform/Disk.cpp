@@ -9,6 +9,7 @@
 #include <iterator>
 #include <memory>
 
+#include "platform/CachedDriveProbe.h"
 #include "platform/Log.h"
 #include "platform/OwnedHandle.h"
 
@@ -79,7 +80,8 @@ struct PidlFree {
 }  // namespace
 
 DriveProbe& systemProbe() {
-    static SystemProbe probe;
+    static SystemProbe system;
+    static CachedDriveProbe probe(system);
     return probe;
 }
 

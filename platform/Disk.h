@@ -24,6 +24,7 @@ public:
     virtual bool isSSD(const std::wstring& drive) = 0;
 };
 
+// The system's answers, kept a while (CachedDriveProbe): the folder advice asks on the UI thread.
 DriveProbe& systemProbe();
 
 constexpr double kBytesPerMB = 1048576.0;
