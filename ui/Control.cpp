@@ -500,6 +500,11 @@ void CControlUI::DoPostPaint(HDC, const RECT&) {}
 void CControlUI::Invalidate() {
     if (!IsVisible() || m_pManager == nullptr) return;
     m_pManager->GetBackdrop().ControlChanged(this);
+    InvalidateArea();
+}
+
+void CControlUI::InvalidateArea() {
+    if (!IsVisible() || m_pManager == nullptr) return;
     RECT rc = m_rcItem;
     for (CControlUI* parent = m_pParent; parent != nullptr; parent = parent->GetParent()) {
         RECT rcParent = parent->GetPos();
@@ -511,14 +516,14 @@ void CControlUI::Invalidate() {
 void CControlUI::NeedUpdate() {
     if (!IsVisible()) return;
     m_bUpdateNeeded = true;
-    Invalidate();
+    InvalidateArea();  // a new layout: what moves is tracked as it moves
     if (m_pManager != nullptr) m_pManager->NeedUpdate();
 }
 
 void CControlUI::NeedParentUpdate() {
     if (m_pParent != nullptr) {
         m_pParent->NeedUpdate();
-        m_pParent->Invalidate();
+        m_pParent->InvalidateArea();
     } else {
         NeedUpdate();
     }

@@ -155,6 +155,8 @@ public:
 
     // ---- non-virtual operations ----
     void Invalidate();
+    // The control's area is painted again; its own look has not changed (a layout).
+    void InvalidateArea();
     bool IsUpdateNeeded() const { return m_bUpdateNeeded; }
     void NeedUpdate();
     void NeedParentUpdate();

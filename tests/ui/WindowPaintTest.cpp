@@ -5,11 +5,13 @@
 
 #include <windowsx.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "platform/SysLog.h"
 #include "support/BmpBytes.h"
 #include "support/FileBytes.h"
 #include "support/TempDir.h"
@@ -419,4 +421,28 @@ TEST_F(WindowPaint, LayeredFramesDrawnOverTheKeptBackdropMatchFramesPaintedWhole
                 << frame.left << "," << frame.top << "," << frame.right << "," << frame.bottom;
         }
     }
+}
+
+namespace {
+
+void CALLBACK holdTheThread(HWND, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(nullptr, id);
+    ::Sleep(40);
+    ::PostQuitMessage(0);
+}
+
+}  // namespace
+
+TEST(MessageLoop, LogsAMessageThatHoldsTheThreadPastAFrame) {
+    // What a stall seen from outside was: the message, its wParam and where it went.
+    const size_t from = testing_support::capturedLog().size();
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 1, holdTheThread);
+    ASSERT_NE(0u, timer);
+    CWindowManagerUI::MessageLoop();
+    const std::string log = testing_support::capturedLog().substr(from);
+    char busy[96];
+    std::snprintf(busy, sizeof(busy), "message 0x0113 wParam 0x%x to (thread)", static_cast<unsigned>(timer));
+    EXPECT_NE(std::string::npos, log.find("UI thread busy ")) << log;
+    EXPECT_NE(std::string::npos, log.find(busy)) << log;
+    EXPECT_NE(std::string::npos, log.find("UI thread longest message ")) << log;
 }
