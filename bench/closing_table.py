@@ -65,7 +65,7 @@ def window_rows(text, where):
     stalls = findall(text, r" max ([\d.]+) ms, [\d.]+ ms after")
     for i, label in enumerate(("emulator download", "game package download")):
         value = stalls[i] if i < len(stalls) else None
-        row("longest UI stall, %s (%s)" % (label, where), value, "%.1f ms" % (value or 0), "<= 16 ms",
+        row("longest UI stall in 5 runs, %s (%s)" % (label, where), value, "%.1f ms" % (value or 0), "<= 16 ms",
             value is not None and value <= 16)
 
 
@@ -77,8 +77,16 @@ def main():
     row("shipped program size before the @2x pictures", n, "%d bytes" % (n or 0), "<= 1310720 bytes",
         n is not None and n <= 1310720)
     for name, where in (("bench_ui_paint.exe (x86_64 build)", "native"), ("bench_ui_paint.exe", "i686, emulated")):
-        v = find(s.get(name), r"full_repaint_640x400_layered rounds \d+ median_ms ([\d.]+)")
-        row("full repaint median (%s)" % where, v, "%.1f ms" % (v or 0), "<= 8 ms", v is not None and v <= 8)
+        paint = s.get(name)
+        v = find(paint, r"full_repaint_main_window_96dpi rounds \d+ median_ms ([\d.]+)")
+        worst = find(paint, r"full_repaint_main_window_96dpi .* worst_page_median_ms ([\d.]+)")
+        row("full repaint median, main window 640x400 at 96 DPI (%s)" % where, v,
+            "%.1f ms (worst page %.1f)" % (v or 0, worst or 0), "<= 8 ms", v is not None and v <= 8)
+        v = find(paint, r"full_repaint_main_window_144dpi rounds \d+ median_ms ([\d.]+)")
+        rows.append(("full repaint median, main window at 144 DPI (%s)" % where,
+                     "not measured" if v is None else "%.1f ms" % v, "reported", "-"))
+        v = find(paint, r"page_switch_frames_max_96dpi (\d+)")
+        row("frames per page switch, most (%s)" % where, v, "%d" % (v or 0), "<= 1", v is not None and v <= 1)
     window_rows(s.get("window_bench.sh (x86_64 build)"), "native")
     window_rows(s.get("window_bench.sh"), "i686, emulated")
     net = s.get("net_download.sh")

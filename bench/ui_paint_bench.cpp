@@ -1,6 +1,14 @@
-// Paint cost of a main-window-sized (640 x 400) per-pixel layered window: the time
-// from Create to the first finished paint, and the median and 99th percentile of a
-// full repaint (layout cached, every pixel repainted, masked and presented).
+// Paint cost of the main window: the shipped skin's "mainframe.xml" (the packed archive
+// linked in as ZIPRES 129, as the installer carries it) in its per-pixel layered window,
+// 640 x 400 at 96 DPI and 960 x 600 at 144 DPI.
+//   - a full repaint (layout cached, every pixel repainted, masked and presented): median
+//     and 99th percentile, on the first page and on every page;
+//   - each page switch: how many frames it costs and how long they take;
+// then, for comparison with earlier figures, a synthetic 640 x 400 window of gradients
+// and translucent labels, the controls' share alone, and the platform's floor (presenting
+// a ready buffer).
+//
+//   bench_ui_paint [ROUNDS] [HOLD_MS]
 #include <windows.h>
 
 #include <algorithm>
@@ -8,7 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "support/BmpBytes.h"
+#include "support/FileBytes.h"
+#include "ui/TabLayout.h"
 #include "ui/WindowImplBase.h"
+#include "ui/WindowManager.h"
 
 using namespace ui;
 
@@ -25,40 +37,10 @@ double nowMs() {
     return static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
 }
 
-// A soft-edged rounded body: opaque inside a 10-pixel margin that fades out.
-bool writeMask(const std::wstring& path, int width, int height) {
-    const int rowBytes = width * 4;
-    std::string bytes(54 + static_cast<size_t>(rowBytes) * height, '\0');
-    auto put32 = [&bytes](size_t at, DWORD v) {
-        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    put32(2, static_cast<DWORD>(bytes.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<DWORD>(width));
-    put32(22, static_cast<DWORD>(height));
-    bytes[26] = 1;
-    bytes[28] = 32;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const int edge = std::min(std::min(x, width - 1 - x), std::min(y, height - 1 - y));
-            const DWORD alpha = edge >= 10 ? 255 : static_cast<DWORD>(edge * 25);
-            const DWORD grey = alpha;  // premultiplied white
-            put32(54 + static_cast<size_t>(y) * rowBytes + x * 4, (alpha << 24) | (grey << 16) | (grey << 8) | grey);
-        }
-    }
-    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    const bool ok = ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                    written == bytes.size();
-    ::CloseHandle(file);
-    return ok;
-}
+// The pages of "maintab" the installer shows (5 is never selected).
+constexpr int kPages[] = {0, 1, 2, 3, 4, 6, 7};
 
-std::wstring markup() {
+std::wstring syntheticMarkup() {
     std::wstring m =
         L"<Window size=\"640,400\" caption=\"0,0,0,40\" layeredimage=\"file='bench_mask.bmp'\">"
         L"<Font id=\"0\" name=\"Tahoma\" size=\"12\" default=\"true\"/>"
@@ -82,11 +64,23 @@ std::wstring markup() {
     return m;
 }
 
+// A soft-edged rounded body for the synthetic window: opaque inside a 10-pixel margin
+// that fades out (premultiplied white).
+bool writeMask(const std::wstring& path, int width, int height) {
+    return testing_support::writeFile(path, testing_support::bmpBytes(width, height, 32, [&](int x, int y) {
+        const int edge = std::min(std::min(x, width - 1 - x), std::min(y, height - 1 - y));
+        const DWORD alpha = edge >= 10 ? 255 : static_cast<DWORD>(edge * 25);
+        return (alpha << 24) | (alpha << 16) | (alpha << 8) | alpha;
+    }));
+}
+
 class BenchWindow : public WindowImplBase {
 public:
+    explicit BenchWindow(std::wstring markup, bool skinFonts) : m_markup(std::move(markup)), m_skinFonts(skinFonts) {}
     double firstPaintAt = 0;
     double windowInitAt = 0;
     double firstPaintCost = 0;
+    double paintMs = 0;  // spent in the repaint timer's messages
     void Notify(TNotifyInfo& msg) override {
         if (windowInitAt == 0 && msg.sType == DUI_MSGTYPE_WINDOWINIT) windowInitAt = nowMs();
         WindowImplBase::Notify(msg);
@@ -96,23 +90,32 @@ protected:
     const wchar_t* GetWindowClassName() const override { return L"UiPaintBenchWindow"; }
     CWideString GetSkinFolder() override { return L""; }
     CWideString GetSkinFile() override { return m_markup.c_str(); }
+    // As the installer's windows have them: the shared fonts registered at start.
+    void InitWindow() override {
+        if (!m_skinFonts) return;
+        m_pm.SetDefaultFont(L"微软雅黑", 12, false, false, false, true);
+        for (int id = 0; id <= 6; ++id) m_pm.AddFont(id, L"微软雅黑", 12 + 2 * id, false, false, false, true);
+    }
     LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override {
         const double start = nowMs();
         const LRESULT result = WindowImplBase::HandleMessage(uMsg, wParam, lParam);
+        const double end = nowMs();
+        if (uMsg == WM_TIMER && wParam == UITIMER_LAYEREDPAINT) paintMs += end - start;
         if (firstPaintAt == 0 && m_hWnd != nullptr && m_pm.GetOffscreenDC() != nullptr) {
-            firstPaintAt = nowMs();
-            firstPaintCost = firstPaintAt - start;
+            firstPaintAt = end;
+            firstPaintCost = end - start;
         }
         return result;
     }
 
 private:
-    std::wstring m_markup = markup();
+    std::wstring m_markup;
+    bool m_skinFonts;
 };
 
 void pumpFor(DWORD ms) {
     const DWORD start = ::GetTickCount();
-    while (::GetTickCount() - start < ms) {
+    do {
         MSG msg;
         while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (!CWindowManagerUI::TranslateMessage(&msg)) {
@@ -121,35 +124,24 @@ void pumpFor(DWORD ms) {
             }
         }
         ::Sleep(1);
-    }
+    } while (::GetTickCount() - start < ms);
 }
 
-void report(const char* what, std::vector<double> samples) {
+struct Figures {
+    double median = 0;
+    double p99 = 0;
+};
+
+Figures report(const char* what, std::vector<double> samples) {
     std::sort(samples.begin(), samples.end());
-    const double median = samples[samples.size() / 2];
-    const double p99 = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
-    std::printf("%s rounds %zu median_ms %.3f p99_ms %.3f\n", what, samples.size(), median, p99);
+    Figures f{samples[samples.size() / 2], samples[std::min(samples.size() - 1, samples.size() * 99 / 100)]};
+    std::printf("%s rounds %zu median_ms %.3f p99_ms %.3f\n", what, samples.size(), f.median, f.p99);
+    return f;
 }
 
-}  // namespace
-
-int wmain(int argc, wchar_t** argv) {
-    CWindowManagerUI::SetInstance(::GetModuleHandleW(nullptr));
-    wchar_t temp[MAX_PATH] = {};
-    ::GetTempPathW(MAX_PATH, temp);
-    std::wstring folder = std::wstring(temp) + L"ui_paint_bench";
-    ::CreateDirectoryW(folder.c_str(), nullptr);
-    if (!writeMask(folder + L"\\bench_mask.bmp", 640, 400)) {
-        std::fprintf(stderr, "cannot write the mask\n");
-        return 1;
-    }
-    CWindowManagerUI::SetResourcePath(folder.c_str());
-    const int rounds = argc > 1 ? _wtoi(argv[1]) : 300;
-    const DWORD holdMs = argc > 2 ? static_cast<DWORD>(_wtoi(argv[2])) : 0;
-
-    BenchWindow window;
+bool openWindow(BenchWindow& window) {
     const double created = nowMs();
-    if (window.Create(nullptr, L"paint bench", WS_POPUP, 0) == nullptr) return 1;
+    if (window.Create(nullptr, L"paint bench", WS_POPUP, 0) == nullptr) return false;
     const double built = nowMs();
     window.CenterWindow();
     window.ShowWindow(true, true);
@@ -157,13 +149,19 @@ int wmain(int argc, wchar_t** argv) {
     while (window.firstPaintAt == 0 && nowMs() - created < 5000) pumpFor(1);
     if (window.firstPaintAt == 0) {
         std::fprintf(stderr, "no paint within 5 s\n");
-        return 1;
+        return false;
     }
+    pumpFor(100);  // whatever the first frame left to settle
     std::printf("create_to_first_paint_ms %.2f (window and tree built %.2f, shown %.2f, laid out %.2f, "
                 "first paint itself %.2f)\n",
                 window.firstPaintAt - created, built - created, shown - created, window.windowInitAt - created,
                 window.firstPaintCost);
+    return true;
+}
 
+// Everything invalidated, then one tick of the repaint timer: the whole frame drawn,
+// masked and presented.
+std::vector<double> fullRepaints(BenchWindow& window, int rounds) {
     std::vector<double> samples;
     samples.reserve(static_cast<size_t>(rounds));
     for (int i = 0; i < rounds; ++i) {
@@ -173,28 +171,107 @@ int wmain(int argc, wchar_t** argv) {
         samples.push_back(nowMs() - start);
         pumpFor(0);
     }
-    report("full_repaint_640x400_layered", samples);
+    return samples;
+}
 
-    // The controls' share alone: the same tree painted into a plain memory bitmap.
-    samples.clear();
-    HDC screen = ::GetDC(nullptr);
-    HDC memory = ::CreateCompatibleDC(screen);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 640, 400);
-    HGDIOBJ old = ::SelectObject(memory, bitmap);
-    for (int i = 0; i < rounds; ++i) {
-        const double start = nowMs();
-        ::SendMessageW(window.GetHWND(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
-        ::GdiFlush();
-        samples.push_back(nowMs() - start);
+// The main window at the manager's present scale: a full repaint on every page, and the
+// frames each switch to a page costs. Returns the first page's figures; worst is the
+// highest median of all pages, frames the most frames one switch took.
+Figures mainWindowAt(BenchWindow& window, const char* scale, int rounds, double& worst, unsigned& frames) {
+    auto* tabs = static_cast<CTabLayoutUI*>(window.GetManager().FindControl(L"maintab"));
+    Figures first;
+    worst = 0;
+    frames = 0;
+    int from = tabs != nullptr ? tabs->GetCurSel() : 0;
+    for (int page : kPages) {
+        if (tabs != nullptr && page != tabs->GetCurSel()) {
+            const unsigned before = window.GetManager().GetFrameCount();
+            window.paintMs = 0;
+            tabs->SelectItem(page);
+            pumpFor(150);
+            const unsigned took = window.GetManager().GetFrameCount() - before;
+            const RECT area = window.GetManager().GetLastFrameRect();
+            std::printf("page_switch_%s %d->%d frames %u paint_ms %.2f last_frame %ldx%ld\n", scale, from, page, took,
+                        window.paintMs, area.right - area.left, area.bottom - area.top);
+            frames = std::max(frames, took);
+            from = page;
+        }
+        char what[96];
+        std::snprintf(what, sizeof(what), "full_repaint_main_window_%s_page%d", scale, page);
+        const Figures f = report(what, fullRepaints(window, page == 0 ? rounds : std::max(20, rounds / 5)));
+        if (page == 0) first = f;
+        worst = std::max(worst, f.median);
     }
-    ::SelectObject(memory, old);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(memory);
-    ::ReleaseDC(nullptr, screen);
-    report("controls_only_640x400", samples);
+    if (tabs != nullptr) tabs->SelectItem(0);
+    pumpFor(100);
+    return first;
+}
 
-    // The platform's floor: presenting a ready 640 x 400 buffer with UpdateLayeredWindow.
-    samples.clear();
+void mainWindow(int rounds) {
+    BenchWindow window(L"mainframe.xml", true);
+    if (!openWindow(window)) return;
+    double worst = 0;
+    unsigned frames = 0;
+    const Figures at96 = mainWindowAt(window, "96dpi", rounds, worst, frames);
+    std::printf("full_repaint_main_window_96dpi rounds %d median_ms %.3f p99_ms %.3f worst_page_median_ms %.3f\n",
+                rounds, at96.median, at96.p99, worst);
+    std::printf("page_switch_frames_max_96dpi %u\n", frames);
+
+    // As a move to a 150 % monitor does it: the new scale first, then the suggested size.
+    RECT rc{};
+    ::GetWindowRect(window.GetHWND(), &rc);
+    RECT suggested{rc.left, rc.top, rc.left + 960, rc.top + 600};
+    ::SendMessageW(window.GetHWND(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    pumpFor(300);
+    const Figures at144 = mainWindowAt(window, "144dpi", rounds, worst, frames);
+    std::printf("full_repaint_main_window_144dpi rounds %d median_ms %.3f p99_ms %.3f worst_page_median_ms %.3f\n",
+                rounds, at144.median, at144.p99, worst);
+    std::printf("page_switch_frames_max_144dpi %u\n", frames);
+    ::DestroyWindow(window.GetHWND());
+    pumpFor(50);
+}
+
+void synthetic(int rounds, DWORD holdMs) {
+    wchar_t temp[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, temp);
+    const std::wstring folder = std::wstring(temp) + L"ui_paint_bench";
+    ::CreateDirectoryW(folder.c_str(), nullptr);
+    if (!writeMask(folder + L"\\bench_mask.bmp", 640, 400)) {
+        std::fprintf(stderr, "cannot write the mask\n");
+        return;
+    }
+    CWindowManagerUI::SetResourcePath(folder.c_str());
+    BenchWindow window(syntheticMarkup(), false);
+    if (openWindow(window)) {
+        report("full_repaint_640x400_layered", fullRepaints(window, rounds));
+
+        // The controls' share alone: the same tree painted into a plain memory bitmap.
+        std::vector<double> samples;
+        HDC screen = ::GetDC(nullptr);
+        HDC memory = ::CreateCompatibleDC(screen);
+        HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 640, 400);
+        HGDIOBJ old = ::SelectObject(memory, bitmap);
+        for (int i = 0; i < rounds; ++i) {
+            const double start = nowMs();
+            ::SendMessageW(window.GetHWND(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+            ::GdiFlush();
+            samples.push_back(nowMs() - start);
+        }
+        ::SelectObject(memory, old);
+        ::DeleteObject(bitmap);
+        ::DeleteDC(memory);
+        ::ReleaseDC(nullptr, screen);
+        report("controls_only_640x400", samples);
+        if (holdMs > 0) pumpFor(holdMs);  // leaves time for a screenshot
+        ::DestroyWindow(window.GetHWND());
+    }
+    ::DeleteFileW((folder + L"\\bench_mask.bmp").c_str());
+    ::RemoveDirectoryW(folder.c_str());
+}
+
+// The platform's floor: presenting a ready 640 x 400 buffer with UpdateLayeredWindow.
+void presentFloor(int rounds) {
+    std::vector<double> samples;
     HWND plain = ::CreateWindowExW(WS_EX_LAYERED, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 640, 400, nullptr,
                                    nullptr, nullptr, nullptr);
     HDC plainDc = ::GetDC(plain);
@@ -225,9 +302,21 @@ int wmain(int argc, wchar_t** argv) {
     ::ReleaseDC(plain, plainDc);
     ::DestroyWindow(plain);
     report("update_layered_window_only_640x400", samples);
-    if (holdMs > 0) pumpFor(holdMs);  // leaves time for a screenshot
-    ::DestroyWindow(window.GetHWND());
-    ::DeleteFileW((folder + L"\\bench_mask.bmp").c_str());
-    ::RemoveDirectoryW(folder.c_str());
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    // Start-up in the installer's order: instance (layered windows need the OS version it
+    // reads), language before the string table loads, then the archive and its table.
+    CWindowManagerUI::SetInstance(::GetModuleHandleW(nullptr));
+    CWindowManagerUI::SetLanguage(L"zh_CN", L"zh_CN");
+    CWindowManagerUI::SetResourcePath(L"Z:\\nonexistent-skin-folder\\skin");  // every file from the archive
+    CWindowManagerUI::LoadSkinArchive(129, L"multi_language.tsv");
+    const int rounds = argc > 1 ? _wtoi(argv[1]) : 300;
+    const DWORD holdMs = argc > 2 ? static_cast<DWORD>(_wtoi(argv[2])) : 0;
+    mainWindow(rounds);
+    synthetic(rounds, holdMs);
+    presentFloor(rounds);
     return 0;
 }

@@ -280,15 +280,18 @@ int road(const std::wstring& exe, Road kind) {
     }
     s.window = search.found;
 
-    // Idle on the first page once the configuration and the language have arrived.
+    // Idle on the first page once the configuration and the language have arrived (the
+    // install road only: the stall roads, run several times, just wait for them).
     ::Sleep(3000);
-    const ULONGLONG cpu0 = cpuMs(program.process());
-    const double wall0 = nowMs();
-    say("idle_begin\n");
-    ::Sleep(10000);
-    const ULONGLONG cpu1 = cpuMs(program.process());
-    const double wall1 = nowMs();
-    say("idle_end cpu_ms %llu wall_ms %.0f\n", cpu1 - cpu0, wall1 - wall0);
+    if (kind == Road::Install) {
+        const ULONGLONG cpu0 = cpuMs(program.process());
+        const double wall0 = nowMs();
+        say("idle_begin\n");
+        ::Sleep(10000);
+        const ULONGLONG cpu1 = cpuMs(program.process());
+        const double wall1 = nowMs();
+        say("idle_end cpu_ms %llu wall_ms %.0f\n", cpu1 - cpu0, wall1 - wall0);
+    }
 
     // The install button's centre in the window (mainframe.xml: pages at 10,48; the
     // button at 230,236 in the page, 160 x 44).

@@ -1,6 +1,7 @@
 // Getting the emulator's full installer: one already on disk when its signature holds,
 // otherwise WinInet on the url and the spare url, then libcurl; progress and outcome
 // reach the window on the main thread.
+#include "core/InstallerSignature.h"
 #include "core/ProductConfig.h"
 #include "core/QMDownloaderModel.h"
 #include "net/FileFetch.h"
@@ -172,6 +173,19 @@ void QMDownloaderModel::realDownloadPlayer() {
 
 bool QMDownloaderModel::verifyDownloadedInstaller(const std::wstring& path) {
     if (checkInstallerSignature(path)) return true;
+    if (!utility::ufile::removeFile(path)) {
+        common::writeLog("QMDownloaderModel::verifyDownloadedInstaller", __LINE__, L"refused installer not removed");
+    }
+    return false;
+}
+
+bool QMDownloaderModel::acceptDownloadedInstaller(const std::wstring& path, const signature::Result& checked) {
+    if (checked.verdict == signature::Verdict::NotOpened) {
+        common::writeLog("QMDownloaderModel::acceptDownloadedInstaller", __LINE__, L"installer not opened: %d, file %s",
+                         static_cast<int>(checked.status), path.c_str());
+    } else if (acceptInstallerSignature(checked, path)) {
+        return true;
+    }
     if (!utility::ufile::removeFile(path)) {
         common::writeLog("QMDownloaderModel::verifyDownloadedInstaller", __LINE__, L"refused installer not removed");
     }

@@ -25,7 +25,10 @@ bool QMDownloaderModel::checkInstallerSignature(const std::wstring& path) {
 bool QMDownloaderModel::checkInstallerSignature(utility::ufile::File& file, const std::wstring& path) {
     // Downloaded code is run elevated: an intact signature is not enough, the signer must
     // be trusted by this machine and be the emulator's publisher.
-    const signature::Result result = signature::verifyFile(file, path, signature::expectedPublisher());
+    return acceptInstallerSignature(signature::verifyFile(file, path, signature::expectedPublisher()), path);
+}
+
+bool QMDownloaderModel::acceptInstallerSignature(const signature::Result& result, const std::wstring& path) {
     if (!result.trusted()) {
         common::writeLog("QMDownloaderModel::checkInstallerSignature", __LINE__,
                          L"installer refused: %s (0x%x), signer [%s] issued by [%s], file %s",

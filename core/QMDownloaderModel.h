@@ -24,6 +24,10 @@
 #include "platform/TaskTimer.h"
 #include "platform/WorkerThread.h"
 
+namespace signature {
+struct Result;
+}
+
 namespace utility {
 class FileFetch;
 }
@@ -168,6 +172,9 @@ public:
     void writeCacheSourceFile();
     // Deletes a downloaded installer that fails the signature check.
     [[nodiscard]] bool verifyDownloadedInstaller(const std::wstring& path);
+    // The same with the check already made on another thread (signature::verifyFile), so
+    // that the main thread never reads the whole file.
+    [[nodiscard]] bool acceptDownloadedInstaller(const std::wstring& path, const signature::Result& checked);
     // From any thread: runs the task on the main thread under the model's owner.
     void postToMainThread(std::function<void()> task);
     // Why the last download failed (kNone while none has); read it once the
@@ -186,6 +193,8 @@ public:
     [[nodiscard]] bool checkInstallerSignature(const std::wstring& path);
     // Checks the open file (File::openRead), which the caller keeps open until it ran it.
     [[nodiscard]] bool checkInstallerSignature(utility::ufile::File& file, const std::wstring& path);
+    // The verdict of a check made elsewhere: a refusal is logged and reported.
+    [[nodiscard]] bool acceptInstallerSignature(const signature::Result& result, const std::wstring& path);
 
     // ---- installation (ModelInstall.cpp, ModelGameSettings.cpp) ----
     void startInstallPlayer();

@@ -31,7 +31,7 @@ bool holdChecked(utility::ufile::File& file, const std::wstring& program) {
 
 }  // namespace
 
-bool execute(const std::wstring& program, const std::wstring& parameters, bool show, DWORD limitMs) {
+bool execute(const std::wstring& program, const std::wstring& parameters, bool show, DWORD limitMs, HANDLE stop) {
     utility::ufile::File file;
     if (!holdChecked(file, program)) return false;
     utility::OwnedHandle process = utility::process::create(program, parameters, show);
@@ -41,7 +41,7 @@ bool execute(const std::wstring& program, const std::wstring& parameters, bool s
         common::writeLog("verified::execute", __LINE__, L"execute failed!!! last error = %d", static_cast<int>(error));
         return false;
     }
-    return utility::process::waitForExit(std::move(process), limitMs);
+    return utility::process::waitForExit(std::move(process), limitMs, stop);
 }
 
 bool shell(const std::wstring& program, const std::wstring& parameters, bool runas, bool show) {

@@ -12,8 +12,10 @@
 
 namespace verified {
 
-// utility::process::execute for a checked program.
-[[nodiscard]] bool execute(const std::wstring& program, const std::wstring& parameters, bool show, DWORD limitMs);
+// utility::process::execute for a checked program; a signalled stop event (manual
+// reset) ends the wait early, as utility::process::waitForExit does.
+[[nodiscard]] bool execute(const std::wstring& program, const std::wstring& parameters, bool show, DWORD limitMs,
+                           HANDLE stop = nullptr);
 
 // utility::process::shell for a checked program ("runas" starts it elevated too).
 [[nodiscard]] bool shell(const std::wstring& program, const std::wstring& parameters, bool runas, bool show);

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/ByteUnits.h"
+#include "platform/CachedDriveProbe.h"
 #include "platform/Log.h"
 #include "platform/OwnedHandle.h"
 
@@ -80,7 +81,8 @@ struct PidlFree {
 }  // namespace
 
 DriveProbe& systemProbe() {
-    static SystemProbe probe;
+    static SystemProbe system;
+    static CachedDriveProbe probe(system);
     return probe;
 }
 

@@ -24,6 +24,7 @@ public:
     virtual bool isSSD(const std::wstring& drive) = 0;
 };
 
+// The system's answers, kept a while (CachedDriveProbe): the folder advice asks on the UI thread.
 DriveProbe& systemProbe();
 
 // A solid-state drive with more free MiB than this outranks every hard disk.

@@ -84,11 +84,13 @@ bool execute(const std::wstring& file, const std::wstring& parameters, bool show
     return waitForExit(std::move(process), limitMs);
 }
 
-bool waitForExit(OwnedHandle process, DWORD limitMs) {
+bool waitForExit(OwnedHandle process, DWORD limitMs, HANDLE stop) {
     if (limitMs == 0) return true;
 
     bool result = false;
-    switch (WaitForSingleObject(process.get(), limitMs)) {
+    const HANDLE waited[] = {process.get(), stop};
+    const DWORD count = stop != nullptr ? 2 : 1;
+    switch (WaitForMultipleObjects(count, waited, FALSE, limitMs)) {
         case WAIT_OBJECT_0: {
             DWORD code = static_cast<DWORD>(-1);
             GetExitCodeProcess(process.get(), &code);
@@ -98,6 +100,9 @@ bool waitForExit(OwnedHandle process, DWORD limitMs) {
                              static_cast<int>(GetLastError()));
             break;
         }
+        case WAIT_OBJECT_0 + 1:
+            common::writeLog("utility::process::execute", __LINE__, L"execute wait ended: stop requested");
+            break;
         case WAIT_TIMEOUT:
             common::writeLog("utility::process::execute", __LINE__, L"execute timeout!!!");
             break;

@@ -41,7 +41,9 @@ std::wstring buildCommandLine(const std::wstring& file, const std::wstring& para
                            DWORD limitMs);
 // The waiting half of execute, for a process started by create: unless limitMs is 0,
 // waits up to limitMs and answers whether it ended with exit code 0; closes the handle.
-[[nodiscard]] bool waitForExit(OwnedHandle process, DWORD limitMs);
+// A signalled stop event (manual reset) ends the wait early with false; the program
+// keeps running, as when the limit passes.
+[[nodiscard]] bool waitForExit(OwnedHandle process, DWORD limitMs, HANDLE stop = nullptr);
 
 // One running process as the system's process snapshot lists it.
 struct ProcessEntry {

@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <typeinfo>
 
+#include "ui/Backdrop.h"
+#include "ui/HorizontalLayout.h"
 #include "ui/RenderHelper.h"
+#include "ui/TabLayout.h"
+#include "ui/VerticalLayout.h"
 #include "ui/ScrollBar.h"
 #include "ui/WindowManager.h"
 
@@ -269,7 +274,9 @@ bool CContainerUI::Paint(HDC hDC, const RECT& rcPaint, CControlUI* stopControl) 
     if (!::IntersectRect(&rcTemp, &rcPaint, &m_rcItem)) return true;
     CRenderClip clip;
     CRenderHelper::GenerateClip(hDC, rcTemp, clip);
-    CControlUI::Paint(hDC, rcPaint, stopControl);
+    if (m_pManager == nullptr || m_pManager->GetBackdrop().PaintsOwnLayer(this)) {
+        CControlUI::Paint(hDC, rcPaint, stopControl);
+    }
 
     if (!m_items.empty()) {
         const RECT inner = GetLayoutRect();
@@ -305,6 +312,44 @@ bool CContainerUI::Paint(HDC hDC, const RECT& rcPaint, CControlUI* stopControl) 
         }
     }
     return true;
+}
+
+// The layouts whose painting is this class's: their own layer is a background, and
+// their children are painted as the walk below visits them.
+static bool IsPlainLayout(const CControlUI& control) {
+    const std::type_info& type = typeid(control);
+    return type == typeid(CContainerUI) || type == typeid(CVerticalLayoutUI) || type == typeid(CHorizontalLayoutUI) ||
+           type == typeid(CTabLayoutUI);
+}
+
+void CContainerUI::PlanBackdrop(CBackdrop& plan, const RECT& clip) {
+    RECT drawn;
+    if (!::IntersectRect(&drawn, &clip, &m_rcItem)) return;
+    if (!IsPlainLayout(*this)) {
+        plan.Place(this, drawn, false, true, false);
+        return;
+    }
+    const bool hasLayer = m_dwBackColor != 0 || !m_diBk.sDrawString.IsEmpty() ||
+                          (m_rcBorderSize.left > 0 && (m_dwBorderColor != 0 || m_dwFocusBorderColor != 0));
+    plan.Place(this, drawn, !m_bFocused, hasLayer, true);
+    // As Paint chooses: inside the layout rectangle every visible child meeting it, else
+    // only the floating children meeting the container.
+    const RECT inner = GetLayoutRect();
+    RECT within;
+    const bool inside = ::IntersectRect(&within, &drawn, &inner) != FALSE;
+    for (CControlUI* child : m_items) {
+        if (!child->IsVisible()) continue;
+        RECT meet;
+        if (inside) {
+            if (::IntersectRect(&meet, &within, &child->GetPos())) child->PlanBackdrop(plan, within);
+        } else if (child->IsFloat() && ::IntersectRect(&meet, &drawn, &child->GetPos())) {
+            child->PlanBackdrop(plan, drawn);
+        }
+    }
+    for (CScrollBarUI* bar : {m_pVerticalScrollBar, m_pHorizontalScrollBar}) {
+        RECT meet;
+        if (bar != nullptr && bar->IsVisible() && ::IntersectRect(&meet, &drawn, &bar->GetPos())) plan.PlaceLive(meet);
+    }
 }
 
 void CContainerUI::SetAttribute(const wchar_t* name, const wchar_t* value) {

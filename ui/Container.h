@@ -55,6 +55,7 @@ public:
     void SetPos(RECT rc, bool needInvalidate = true) override;
     void Move(SIZE offset, bool needInvalidate = true) override;
     bool Paint(HDC hDC, const RECT& rcPaint, CControlUI* stopControl) override;
+    void PlanBackdrop(CBackdrop& plan, const RECT& clip) override;
     void SetAttribute(const wchar_t* name, const wchar_t* value) override;
     CControlUI* FindControl(FINDCONTROLPROC proc, LPVOID data, UINT flags) override;
 

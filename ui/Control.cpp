@@ -1,7 +1,9 @@
 #include "ui/Control.h"
 
 #include <cwchar>
+#include <typeinfo>
 
+#include "ui/Backdrop.h"
 #include "ui/RenderHelper.h"
 #include "ui/WindowManager.h"
 
@@ -95,6 +97,7 @@ RECT CControlUI::GetClientPos() const { return m_rcItem; }
 void CControlUI::SetPos(RECT rc, bool needInvalidate) {
     if (rc.right < rc.left) rc.right = rc.left;
     if (rc.bottom < rc.top) rc.bottom = rc.top;
+    const RECT before = m_rcItem;
     RECT invalidate = m_rcItem;
     if (IsRectEmpty(&invalidate)) invalidate = rc;
 
@@ -121,6 +124,7 @@ void CControlUI::SetPos(RECT rc, bool needInvalidate) {
         m_bSetPos = false;
     }
     m_bUpdateNeeded = false;
+    if (m_pManager != nullptr && !::EqualRect(&before, &m_rcItem)) m_pManager->GetBackdrop().ControlMoved(this, m_rcItem);
 
     if (m_pCover != nullptr && m_pCover->IsVisible()) {
         if (m_pCover->IsFloat()) {
@@ -145,6 +149,9 @@ void CControlUI::SetPos(RECT rc, bool needInvalidate) {
 void CControlUI::Move(SIZE offset, bool needInvalidate) {
     RECT invalidate = m_rcItem;
     OffsetRect(&m_rcItem, offset.cx, offset.cy);
+    if (m_pManager != nullptr && (offset.cx != 0 || offset.cy != 0)) {
+        m_pManager->GetBackdrop().ControlMoved(this, m_rcItem);
+    }
     if (m_pCover != nullptr) m_pCover->Move(offset, false);
     if (needInvalidate && IsVisible() && m_pManager != nullptr) {
         UnionRect(&invalidate, &invalidate, &m_rcItem);
@@ -241,6 +248,7 @@ void CControlUI::SetVisible(bool visible) {
     if (m_bVisible == visible) return;
     const bool wasVisible = IsVisible();
     m_bVisible = visible;
+    if (IsVisible() != wasVisible && m_pManager != nullptr) m_pManager->GetBackdrop().Forget();
     if (m_bFocused && !m_bVisible) DropFocus();
     if (IsVisible() != wasVisible) NeedParentUpdate();
     if (m_pCover != nullptr) m_pCover->SetInternVisible(IsVisible());
@@ -250,6 +258,7 @@ void CControlUI::SetVisibleKeepFocus(bool visible) {
     if (m_bVisible == visible) return;
     const bool wasVisible = IsVisible();
     m_bVisible = visible;
+    if (IsVisible() != wasVisible && m_pManager != nullptr) m_pManager->GetBackdrop().Forget();
     if (IsVisible() != wasVisible) NeedParentUpdate();
     if (m_pCover != nullptr) m_pCover->SetInternVisible(IsVisible());
 }
@@ -257,6 +266,7 @@ void CControlUI::SetVisibleKeepFocus(bool visible) {
 void CControlUI::SetInternVisible(bool visible) {
     const bool wasVisible = IsVisible();
     m_bInternVisible = visible;
+    if (IsVisible() != wasVisible && m_pManager != nullptr) m_pManager->GetBackdrop().Forget();
     if (wasVisible && !IsVisible()) DropFocus();
     if (m_pCover != nullptr) m_pCover->SetInternVisible(IsVisible());
 }
@@ -378,10 +388,26 @@ SIZE CControlUI::EstimateSize(SIZE) { return Scaled(m_cxyFixed); }
 bool CControlUI::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* stopControl) {
     if (stopControl == this) return false;
     if (!::IntersectRect(&m_rcPaint, &rcPaint, &m_rcItem)) return true;
+    if (m_pManager != nullptr && !m_pManager->GetBackdrop().PaintsControl(this)) return true;
     if (!OnPaint(this)) return true;
     if (!Paint(hDC, rcPaint, stopControl)) return false;
     if (m_pCover != nullptr) return m_pCover->DoPaint(hDC, rcPaint, stopControl);
     return true;
+}
+
+void CControlUI::PlanBackdrop(CBackdrop& plan, const RECT& clip) {
+    RECT drawn;
+    if (!::IntersectRect(&drawn, &clip, &m_rcItem)) return;
+    // Only a plain control is nothing but its background; anything derived may draw a
+    // state or a text of its own.
+    const bool plain = typeid(*this) == typeid(CControlUI);
+    const bool hasLayer = !plain || m_dwBackColor != 0 || !m_diBk.sDrawString.IsEmpty() ||
+                          (m_rcBorderSize.left > 0 && (m_dwBorderColor != 0 || m_dwFocusBorderColor != 0));
+    plan.Place(this, drawn, plain && !m_bFocused, hasLayer, false);
+    RECT covered;
+    if (m_pCover != nullptr && m_pCover->IsVisible() && ::IntersectRect(&covered, &clip, &m_pCover->GetPos())) {
+        plan.PlaceLive(covered);
+    }
 }
 
 bool CControlUI::Paint(HDC hDC, const RECT& rcPaint, CControlUI*) {
@@ -473,6 +499,12 @@ void CControlUI::DoPostPaint(HDC, const RECT&) {}
 
 void CControlUI::Invalidate() {
     if (!IsVisible() || m_pManager == nullptr) return;
+    m_pManager->GetBackdrop().ControlChanged(this);
+    InvalidateArea();
+}
+
+void CControlUI::InvalidateArea() {
+    if (!IsVisible() || m_pManager == nullptr) return;
     RECT rc = m_rcItem;
     for (CControlUI* parent = m_pParent; parent != nullptr; parent = parent->GetParent()) {
         RECT rcParent = parent->GetPos();
@@ -484,14 +516,14 @@ void CControlUI::Invalidate() {
 void CControlUI::NeedUpdate() {
     if (!IsVisible()) return;
     m_bUpdateNeeded = true;
-    Invalidate();
+    InvalidateArea();  // a new layout: what moves is tracked as it moves
     if (m_pManager != nullptr) m_pManager->NeedUpdate();
 }
 
 void CControlUI::NeedParentUpdate() {
     if (m_pParent != nullptr) {
         m_pParent->NeedUpdate();
-        m_pParent->Invalidate();
+        m_pParent->InvalidateArea();
     } else {
         NeedUpdate();
     }

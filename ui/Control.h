@@ -17,6 +17,7 @@ namespace ui {
 
 class CWindowManagerUI;
 class CRenderClip;
+class CBackdrop;
 
 // A delegate receives the control (init, size, paint, destroy) or the event or
 // notification; answering false stops the event or the paint.
@@ -140,6 +141,9 @@ public:
 
     // False when painting must stop (the stop control was reached).
     virtual bool DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* stopControl);
+    // Walks what DoPaint would paint within clip, in the same order, for the window's
+    // backdrop (Backdrop.h).
+    virtual void PlanBackdrop(CBackdrop& plan, const RECT& clip);
     virtual bool Paint(HDC hDC, const RECT& rcPaint, CControlUI* stopControl);
     virtual void PaintBkColor(HDC hDC);
     virtual void PaintBkImage(HDC hDC);
@@ -151,6 +155,8 @@ public:
 
     // ---- non-virtual operations ----
     void Invalidate();
+    // The control's area is painted again; its own look has not changed (a layout).
+    void InvalidateArea();
     bool IsUpdateNeeded() const { return m_bUpdateNeeded; }
     void NeedUpdate();
     void NeedParentUpdate();

@@ -1,10 +1,37 @@
 #include "ui/Gdi.h"
 
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
 #include <cstring>
 
 #include "ui/RenderHelper.h"
 
 namespace ui {
+
+namespace {
+
+std::mutex& canvasLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::vector<const MemoryCanvas*>& liveCanvases() {
+    static std::vector<const MemoryCanvas*> canvases;
+    return canvases;
+}
+
+}  // namespace
+
+const MemoryCanvas* MemoryCanvas::Of(HDC dc) {
+    if (dc == nullptr) return nullptr;
+    std::lock_guard<std::mutex> hold(canvasLock());
+    for (const MemoryCanvas* canvas : liveCanvases()) {
+        if (canvas->dc() == dc) return canvas;
+    }
+    return nullptr;
+}
 
 bool MemoryCanvas::create(HDC reference, int width, int height, Kind kind) {
     reset();
@@ -22,10 +49,19 @@ bool MemoryCanvas::create(HDC reference, int width, int height, Kind kind) {
     bits_ = static_cast<BYTE*>(bits);
     if (bits_ != nullptr) std::memset(bits_, 0, static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     size_ = SIZE{width, height};
+    if (bits_ != nullptr) {
+        std::lock_guard<std::mutex> hold(canvasLock());
+        liveCanvases().push_back(this);
+    }
     return true;
 }
 
 void MemoryCanvas::reset() {
+    if (bits_ != nullptr) {
+        std::lock_guard<std::mutex> hold(canvasLock());
+        auto& canvases = liveCanvases();
+        canvases.erase(std::remove(canvases.begin(), canvases.end(), this), canvases.end());
+    }
     if (dc_ != nullptr) {
         ::SelectObject(dc_, old_);
         ::DeleteDC(dc_);

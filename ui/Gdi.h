@@ -111,6 +111,9 @@ public:
     int height() const { return size_.cy; }
     SIZE size() const { return size_; }
     bool hasSize(SIZE size) const { return ok() && size.cx == size_.cx && size.cy == size_.cy; }
+    // The live 32-bit canvas whose DC this is, or null: its pixels are known top-down
+    // (the system does not say how a DIB section's rows run).
+    static const MemoryCanvas* Of(HDC dc);
 
 private:
     HBITMAP bitmap_ = nullptr;

@@ -3,11 +3,14 @@
 #include "ui/RenderHelper.h"
 
 #include <cwchar>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "ui/Control.h"
+#include "ui/DibAccess.h"
 #include "ui/Gdi.h"
+#include "ui/PixelOps.h"
 #include "ui/SystemLibrary.h"
 #include "ui/WindowManager.h"
 
@@ -68,11 +71,36 @@ void SoftBlend(HDC dst, const RECT& d, HDC src, const RECT& s, BYTE fade, bool s
     ::BitBlt(dst, d.left, d.top, w, h, under.dc(), 0, 0, SRCCOPY);
 }
 
+// The pixels on both sides of an image drawing, when both are 32-bit DIB sections: an
+// unstretched blend is then a row loop over the part that is seen.
+struct DirectBlend {
+    DirectBlend(HDC dst, HBITMAP image) : target(dst), source(target.ok() ? image : nullptr) {}
+    bool ok() const { return target.ok() && source.ok(); }
+    DibTarget target;
+    DibPixels source;
+};
+
+bool BlendDirect(const DirectBlend& direct, const RECT& d, const RECT& s, const RECT& meet, BYTE fade) {
+    if (s.left < 0 || s.top < 0 || s.right > direct.source.width() || s.bottom > direct.source.height()) return false;
+    for (const RECT& r : direct.target.Visible(meet)) {
+        for (LONG y = r.top; y < r.bottom; ++y) {
+            const uint32_t* from = direct.source.row(s.top + (y - d.top)) + s.left + (r.left - d.left);
+            pixels::BlendRow(direct.target.pixels().row(y) + r.left, from, r.right - r.left, fade);
+        }
+    }
+    return true;
+}
+
 // One part of a nine-part drawing.
-void DrawPart(HDC dst, const RECT& d, HDC src, const RECT& s, const RECT& rcPaint, bool blend, BYTE fade) {
+void DrawPart(HDC dst, const RECT& d, HDC src, const RECT& s, const RECT& rcPaint, bool blend, BYTE fade,
+              const DirectBlend* direct = nullptr) {
     if (Width(d) <= 0 || Height(d) <= 0 || Width(s) <= 0 || Height(s) <= 0) return;
     RECT meet;
     if (!::IntersectRect(&meet, &d, &rcPaint)) return;
+    if (blend && direct != nullptr && direct->ok() && Width(d) == Width(s) && Height(d) == Height(s) &&
+        BlendDirect(*direct, d, s, meet, fade)) {
+        return;
+    }
     if (blend) {
         if (AlphaBlendFn alphaBlend = GetAlphaBlend()) {
             BLENDFUNCTION bf{AC_SRC_OVER, 0, fade, AC_SRC_ALPHA};
@@ -88,7 +116,7 @@ void DrawPart(HDC dst, const RECT& d, HDC src, const RECT& s, const RECT& rcPain
 }
 
 void TileMiddle(HDC dst, const RECT& d, HDC src, const RECT& s, const RECT& rcPaint, bool blend, BYTE fade,
-                bool tiledX, bool tiledY) {
+                bool tiledX, bool tiledY, const DirectBlend* direct) {
     const int tileW = Width(s);
     const int tileH = Height(s);
     if (tileW <= 0 || tileH <= 0) return;
@@ -98,20 +126,20 @@ void TileMiddle(HDC dst, const RECT& d, HDC src, const RECT& s, const RECT& rcPa
             for (int x = d.left; x < d.right; x += tileW) {
                 const int w = (d.right - x < tileW) ? d.right - x : tileW;
                 DrawPart(dst, RECT{x, y, x + w, y + h}, src, RECT{s.left, s.top, s.left + w, s.top + h}, rcPaint,
-                         blend, fade);
+                         blend, fade, direct);
             }
         }
     } else if (tiledX) {
         for (int x = d.left; x < d.right; x += tileW) {
             const int w = (d.right - x < tileW) ? d.right - x : tileW;
             DrawPart(dst, RECT{x, d.top, x + w, d.bottom}, src, RECT{s.left, s.top, s.left + w, s.bottom}, rcPaint,
-                     blend, fade);
+                     blend, fade, direct);
         }
     } else {
         for (int y = d.top; y < d.bottom; y += tileH) {
             const int h = (d.bottom - y < tileH) ? d.bottom - y : tileH;
             DrawPart(dst, RECT{d.left, y, d.right, y + h}, src, RECT{s.left, s.top, s.right, s.top + h}, rcPaint,
-                     blend, fade);
+                     blend, fade, direct);
         }
     }
 }
@@ -172,14 +200,14 @@ bool DrawLoaded(CWindowManagerUI* manager, HDC hDC, const RECT& rcItem, const RE
     }
     RECT meet;
     if (!::IntersectRect(&meet, &dest, &rcItem) || !::IntersectRect(&meet, &dest, &rcPaint)) return false;
-    // A whole picture drawn at another size than its own (a downloaded background, or a
-    // stretched skin image above 100 %) is resampled once, averaged when it shrinks,
-    // rather than thinned out or blocked up by the stretch on every paint. At 100 % the
-    // skin's own images are drawn as they always were.
+    // A whole picture drawn at another size than its own (a downloaded background, a
+    // stretched skin image such as a shade across a page) is resampled once, averaged
+    // when it shrinks, rather than thinned out or blocked up by a stretch on every paint;
+    // what is drawn then is a plain blend of equal sizes.
     const RECT& c = info.rcCorner;
     const bool whole = source.left == 0 && source.top == 0 && source.right == image->nX && source.bottom == image->nY;
     const bool plain = c.left == 0 && c.top == 0 && c.right == 0 && c.bottom == 0 && !info.bTiledX && !info.bTiledY;
-    if (manager != nullptr && (manager->GetDpi() != 96 || IsFilePath(info.sImageName)) && whole && plain &&
+    if (manager != nullptr && whole && plain &&
         (Width(dest) != image->nX || Height(dest) != image->nY) && Width(dest) > 0 && Height(dest) > 0) {
         image = manager->GetResampledImage(info.sImageName, image, Width(dest), Height(dest));
         source = RECT{0, 0, image->nX, image->nY};
@@ -292,6 +320,9 @@ void CRenderHelper::DrawImage(HDC hDC, HBITMAP hBitmap, const RECT& rcDest, cons
     SelectGuard useBitmap(memory, hBitmap);
     const int oldMode = ::SetStretchBltMode(hDC, HALFTONE);
     const bool blend = alpha || fade < 255;
+    std::optional<DirectBlend> directBlend;
+    if (blend) directBlend.emplace(hDC, hBitmap);
+    const DirectBlend* direct = directBlend ? &*directBlend : nullptr;
     const RECT& d = rcDest;
     const RECT& s = rcSource;
     const RECT& c = rcCorner;
@@ -302,43 +333,43 @@ void CRenderHelper::DrawImage(HDC hDC, HBITMAP hBitmap, const RECT& rcDest, cons
         RECT meet;
         if (::IntersectRect(&meet, &dm, &rcPaint)) {
             if (!tiledX && !tiledY) {
-                DrawPart(hDC, dm, memory, sm, rcPaint, blend, fade);
+                DrawPart(hDC, dm, memory, sm, rcPaint, blend, fade, direct);
             } else {
-                TileMiddle(hDC, dm, memory, sm, rcPaint, blend, fade, tiledX, tiledY);
+                TileMiddle(hDC, dm, memory, sm, rcPaint, blend, fade, tiledX, tiledY, direct);
             }
         }
     }
     if (c.left > 0 && c.top > 0) {  // top-left
         DrawPart(hDC, RECT{d.left, d.top, d.left + c.left, d.top + c.top}, memory,
-                 RECT{s.left, s.top, s.left + c.left, s.top + c.top}, rcPaint, blend, fade);
+                 RECT{s.left, s.top, s.left + c.left, s.top + c.top}, rcPaint, blend, fade, direct);
     }
     if (c.top > 0) {  // top
         DrawPart(hDC, RECT{d.left + c.left, d.top, d.right - c.right, d.top + c.top}, memory,
-                 RECT{s.left + c.left, s.top, s.right - c.right, s.top + c.top}, rcPaint, blend, fade);
+                 RECT{s.left + c.left, s.top, s.right - c.right, s.top + c.top}, rcPaint, blend, fade, direct);
     }
     if (c.right > 0 && c.top > 0) {  // top-right
         DrawPart(hDC, RECT{d.right - c.right, d.top, d.right, d.top + c.top}, memory,
-                 RECT{s.right - c.right, s.top, s.right, s.top + c.top}, rcPaint, blend, fade);
+                 RECT{s.right - c.right, s.top, s.right, s.top + c.top}, rcPaint, blend, fade, direct);
     }
     if (c.left > 0) {  // left
         DrawPart(hDC, RECT{d.left, d.top + c.top, d.left + c.left, d.bottom - c.bottom}, memory,
-                 RECT{s.left, s.top + c.top, s.left + c.left, s.bottom - c.bottom}, rcPaint, blend, fade);
+                 RECT{s.left, s.top + c.top, s.left + c.left, s.bottom - c.bottom}, rcPaint, blend, fade, direct);
     }
     if (c.right > 0) {  // right
         DrawPart(hDC, RECT{d.right - c.right, d.top + c.top, d.right, d.bottom - c.bottom}, memory,
-                 RECT{s.right - c.right, s.top + c.top, s.right, s.bottom - c.bottom}, rcPaint, blend, fade);
+                 RECT{s.right - c.right, s.top + c.top, s.right, s.bottom - c.bottom}, rcPaint, blend, fade, direct);
     }
     if (c.left > 0 && c.bottom > 0) {  // bottom-left
         DrawPart(hDC, RECT{d.left, d.bottom - c.bottom, d.left + c.left, d.bottom}, memory,
-                 RECT{s.left, s.bottom - c.bottom, s.left + c.left, s.bottom}, rcPaint, blend, fade);
+                 RECT{s.left, s.bottom - c.bottom, s.left + c.left, s.bottom}, rcPaint, blend, fade, direct);
     }
     if (c.bottom > 0) {  // bottom
         DrawPart(hDC, RECT{d.left + c.left, d.bottom - c.bottom, d.right - c.right, d.bottom}, memory,
-                 RECT{s.left + c.left, s.bottom - c.bottom, s.right - c.right, s.bottom}, rcPaint, blend, fade);
+                 RECT{s.left + c.left, s.bottom - c.bottom, s.right - c.right, s.bottom}, rcPaint, blend, fade, direct);
     }
     if (c.right > 0 && c.bottom > 0) {  // bottom-right
         DrawPart(hDC, RECT{d.right - c.right, d.bottom - c.bottom, d.right, d.bottom}, memory,
-                 RECT{s.right - c.right, s.bottom - c.bottom, s.right, s.bottom}, rcPaint, blend, fade);
+                 RECT{s.right - c.right, s.bottom - c.bottom, s.right, s.bottom}, rcPaint, blend, fade, direct);
     }
 
     if (oldMode != 0) ::SetStretchBltMode(hDC, oldMode);
@@ -353,16 +384,24 @@ void CRenderHelper::DrawColor(HDC hDC, const RECT& rc, DWORD color) {
         ::ExtTextOutW(hDC, 0, 0, ETO_OPAQUE, &rc, nullptr, 0, nullptr);
         return;
     }
-    // One pixel stretched over the rectangle. Blending expects premultiplied pixels,
-    // so the colour is scaled by its alpha first.
+    // Blending expects premultiplied pixels, so the colour is scaled by its alpha first.
+    const DWORD premultiplied = pixels::MulDiv255(color & 0xFF, alpha) |
+                                pixels::MulDiv255((color >> 8) & 0xFF, alpha) << 8 |
+                                pixels::MulDiv255((color >> 16) & 0xFF, alpha) << 16 | alpha << 24;
+    const DibTarget target(hDC);
+    if (target.ok()) {
+        for (const RECT& r : target.Visible(rc)) {
+            for (LONG y = r.top; y < r.bottom; ++y) {
+                pixels::BlendSolid(target.pixels().row(y) + r.left, r.right - r.left, premultiplied);
+            }
+        }
+        return;
+    }
+    // Elsewhere: one pixel stretched over the rectangle.
     void* bits = nullptr;
     OwnedBitmap pixel(CreateDib32(hDC, 1, 1, &bits));
     if (!pixel) return;
-    BYTE* p = static_cast<BYTE*>(bits);
-    p[0] = static_cast<BYTE>((color & 0xFF) * alpha / 255);
-    p[1] = static_cast<BYTE>(((color >> 8) & 0xFF) * alpha / 255);
-    p[2] = static_cast<BYTE>(((color >> 16) & 0xFF) * alpha / 255);
-    p[3] = static_cast<BYTE>(alpha);
+    *static_cast<DWORD*>(bits) = premultiplied;
     DrawImage(hDC, pixel.get(), rc, rc, RECT{0, 0, 1, 1}, RECT{}, true, 255);
 }
 

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "ui/Backdrop.h"
 #include "ui/DrawInfo.h"
 #include "ui/Gdi.h"
 #include "ui/ResourceTypes.h"
@@ -249,6 +250,12 @@ public:
     // The back buffer (the DC painting goes to); null before the first paint.
     HDC GetOffscreenDC() const { return m_msg.offscreen.dc(); }
     bool IsPainting() const { return m_msg.painting; }
+    // The layers of a layered window kept composed between frames (Backdrop.h).
+    CBackdrop& GetBackdrop() { return m_backdrop; }
+    // Frames handed to the system so far, and the area of the last one (client
+    // coordinates): what a change costs is seen from outside the paint.
+    unsigned GetFrameCount() const { return m_msg.frames; }
+    RECT GetLastFrameRect() const { return m_msg.lastFrame; }
     // Process-wide message loop: runs until WM_QUIT.
     static void MessageLoop();
     // The framework's look at a queued message before the native translation; true
@@ -316,6 +323,8 @@ private:
         MemoryCanvas mask;       // the layered image, drawn at client size
         RECT layeredDirty{};
         bool layeredTimer = false;  // the repaint timer runs while layeredDirty waits
+        unsigned frames = 0;
+        RECT lastFrame{};
         bool painting = false;
         bool offscreenPaint = true;
         bool mouseTracking = false;
@@ -346,6 +355,7 @@ private:
     void ForgetPaintReferences(CControlUI* control);
 
     MessageState m_msg{this};
+    CBackdrop m_backdrop;
 
     ResourceTables m_res;
 

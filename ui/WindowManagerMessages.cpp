@@ -14,6 +14,8 @@
 #include "platform/OwnedHandle.h"
 #include "platform/StartupGate.h"
 #include "ui/Control.h"
+#include "ui/DispatchWatch.h"
+#include "ui/PixelOps.h"
 #include "ui/RenderHelper.h"
 #include "ui/WindowManager.h"
 
@@ -180,6 +182,7 @@ CControlUI* CWindowManagerUI::GetNativeWindowOwner(HWND hChildWnd) const {
 }
 
 void CWindowManagerUI::ForgetPaintReferences(CControlUI* control) {
+    m_backdrop.Forget();  // its address may come back as another control's
     removeItem(m_msg.postPaint, control);
     auto& list = m_msg.nativeWindows;
     list.erase(std::remove_if(list.begin(), list.end(), [control](const auto& entry) { return entry.second == control; }),
@@ -363,6 +366,7 @@ bool CWindowManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, L
         StopLayeredTimer();
         m_msg.offscreen.reset();
         m_msg.mask.reset();
+        m_backdrop.Release();
         if (m_msg.tooltip != nullptr) {
             ::DestroyWindow(m_msg.tooltip);
             m_msg.tooltip = nullptr;
@@ -448,6 +452,7 @@ void CWindowManagerUI::UpdateLayout() {
         // The back buffers are sized to the client area.
         m_msg.offscreen.reset();
         m_msg.mask.reset();
+        m_backdrop.Forget();
         m_tree.root->SetPos(rcClient, true);
     } else {
         std::vector<CControlUI*> dirty;
@@ -485,9 +490,7 @@ bool CWindowManagerUI::OnPaintMessage(HDC printDc, UINT printFlags) {
     ::GetClientRect(m_hWndPaint, &rcClient);
     RECT rcPaint{};
     if (m_win.layered) {
-        rcPaint = m_msg.layeredDirty;
-        if (m_tree.updateNeeded) rcPaint = rcClient;
-        if (::IsRectEmpty(&rcPaint)) {
+        if (::IsRectEmpty(&m_msg.layeredDirty) && !m_tree.updateNeeded) {
             PAINTSTRUCT ps{};
             ::BeginPaint(m_hWndPaint, &ps);
             ::EndPaint(m_hWndPaint, &ps);
@@ -501,7 +504,9 @@ bool CWindowManagerUI::OnPaintMessage(HDC printDc, UINT printFlags) {
         return true;
     }
 
-    if (m_tree.focusNeeded) SetNextTabControl();
+    // A layered window resolves a pending focus once laid out: asked before, it would
+    // wait for the layout with a second frame of the whole window.
+    if (m_tree.focusNeeded && !(m_win.layered && m_tree.updateNeeded)) SetNextTabControl();
 
     if (m_tree.updateNeeded) {
         UpdateLayout();
@@ -513,9 +518,14 @@ bool CWindowManagerUI::OnPaintMessage(HDC printDc, UINT printFlags) {
                 // The window turned layered before its first frame: that frame is the whole
                 // client, presented now rather than a repaint-timer tick later.
                 if (m_tree.updateNeeded) UpdateLayout();
-                rcPaint = rcClient;
             }
         }
+    }
+    if (m_win.layered && m_tree.focusNeeded) SetNextTabControl();
+    if (m_win.layered) {
+        // Only what changed: the layout has added what it moved to the dirty rectangle.
+        // A changed layered state (a new shape) takes the whole frame.
+        rcPaint = m_win.layeredChanged ? rcClient : m_msg.layeredDirty;
     }
     if (!::IntersectRect(&rcPaint, &rcPaint, &rcClient)) {
         m_msg.layeredDirty = RECT{};
@@ -543,7 +553,19 @@ bool CWindowManagerUI::OnPaintMessage(HDC printDc, UINT printFlags) {
     HDC target = buffered ? m_msg.offscreen.dc() : ps.hdc;
     const int saved = ::SaveDC(target);
 
-    if (buffered && m_win.layered && m_win.layeredImage.sDrawString.IsEmpty() && m_msg.offscreen.bits() != nullptr) {
+    // A layered frame starts from the backdrop: the layers that do not change, composed
+    // when they last did. Only the live controls are drawn over it.
+    if (m_win.layeredChanged) m_backdrop.Forget();
+    const bool backdrop = buffered && m_win.layered && m_msg.offscreen.bits() != nullptr &&
+                          m_backdrop.Ready(m_hDcPaint, m_tree.root, rcClient);
+    if (backdrop) {
+        RECT r = rcPaint;
+        if (clampToSize(r, m_msg.offscreen.size())) {
+            ::GdiFlush();
+            m_backdrop.CopyTo(m_msg.offscreen.bits(), r);
+        }
+    } else if (buffered && m_win.layered && m_win.layeredImage.sDrawString.IsEmpty() &&
+               m_msg.offscreen.bits() != nullptr) {
         RECT r = rcPaint;
         if (clampToSize(r, m_msg.offscreen.size())) {
             for (LONG y = r.top; y < r.bottom; ++y) {
@@ -552,6 +574,7 @@ bool CWindowManagerUI::OnPaintMessage(HDC printDc, UINT printFlags) {
             }
         }
     }
+    CBackdrop::PassScope pass(m_backdrop, backdrop ? CBackdrop::Pass::OverBackdrop : CBackdrop::Pass::All);
 
     m_tree.root->DoPaint(target, rcPaint, nullptr);
     if (buffered) {
@@ -593,6 +616,8 @@ bool CWindowManagerUI::OnPaintMessage(HDC printDc, UINT printFlags) {
     ::EndPaint(m_hWndPaint, &ps);
     m_msg.painting = false;
     m_win.layeredChanged = false;
+    ++m_msg.frames;
+    m_msg.lastFrame = rcPaint;
     if (buffered || !m_win.layered) announceFirstFrame();
     if (m_tree.updateNeeded) Invalidate();
     return true;
@@ -609,28 +634,14 @@ void CWindowManagerUI::PaintLayered(const RECT& rcPaint, const RECT& rcClient) {
         }
         if (redraw) CRenderHelper::DrawImageInfo(m_msg.mask.dc(), this, rcClient, rcClient, m_win.layeredImage);
         if (m_msg.mask.bits() != nullptr) {
+            ::GdiFlush();  // GDI's drawing reaches the pixels before they are read
             RECT r = rcPaint;
             if (clampToSize(r, size)) {
                 for (LONG y = r.top; y < r.bottom; ++y) {
-                    const size_t offset = (static_cast<size_t>(y) * size.cx + r.left) * 4;
-                    BYTE* dst = m_msg.offscreen.bits() + offset;
-                    const BYTE* mask = m_msg.mask.bits() + offset;
-                    for (LONG x = r.left; x < r.right; ++x, dst += 4, mask += 4) {
-                        const unsigned alpha = mask[3];
-                        // Most of a window is either fully inside or fully outside its shape.
-                        if (alpha == 255) {
-                            dst[3] = 255;
-                            continue;
-                        }
-                        if (alpha == 0) {
-                            dst[0] = dst[1] = dst[2] = dst[3] = 0;
-                            continue;
-                        }
-                        dst[0] = static_cast<BYTE>(dst[0] * alpha / 255);
-                        dst[1] = static_cast<BYTE>(dst[1] * alpha / 255);
-                        dst[2] = static_cast<BYTE>(dst[2] * alpha / 255);
-                        dst[3] = static_cast<BYTE>(alpha);
-                    }
+                    const size_t offset = static_cast<size_t>(y) * size.cx + r.left;
+                    pixels::ApplyMask(reinterpret_cast<uint32_t*>(m_msg.offscreen.bits()) + offset,
+                                      reinterpret_cast<const uint32_t*>(m_msg.mask.bits()) + offset,
+                                      static_cast<int>(r.right - r.left));
                 }
             }
         }
@@ -667,13 +678,17 @@ void CWindowManagerUI::PaintLayered(const RECT& rcPaint, const RECT& rcClient) {
 // ---- the message loop ----
 
 void CWindowManagerUI::MessageLoop() {
+    DispatchWatch watch;
     MSG msg{};
     while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        watch.Begin(msg);
         if (!CWindowManagerUI::TranslateMessage(&msg)) {
             ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);
         }
+        watch.End();
     }
+    watch.Summarize();
 }
 
 bool CWindowManagerUI::TranslateMessage(const MSG* msg) {

@@ -63,6 +63,7 @@ void CWindowManagerUI::SetDpi(int dpi) {
     if (dpi <= 0) dpi = 96;
     if (dpi == m_dpi) return;
     m_dpi = dpi;
+    m_backdrop.Forget();
     retireImages(m_res.scaledImages, m_res.retiredImages);
     for (int i = 0; i < m_res.scaledFonts.GetSize(); ++i) {
         m_res.retiredFonts.push_back(static_cast<TFontInfo*>(m_res.scaledFonts.GetDataAt(i)));

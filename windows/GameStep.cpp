@@ -73,9 +73,10 @@ std::wstring GameStep::packageFile(const std::wstring& folder, const GameApkInfo
     return inFolder(folder, game.name + (game.xapk ? L".xapk" : L".apk"));
 }
 
-void GameStep::setResolution(const std::wstring& folder, const std::wstring& resolution) {
+void GameStep::setResolution(const std::wstring& folder, const std::wstring& resolution, HANDLE stop) {
     if (resolution.empty()) return;
-    (void)verified::execute(consoleProgram(folder), L"modify --index 0 --resolution " + resolution, false, INFINITE);
+    (void)verified::execute(consoleProgram(folder), L"modify --index 0 --resolution " + resolution, false, INFINITE,
+                            stop);
 }
 
 void GameStep::_threadDownloadApk() {
@@ -91,7 +92,7 @@ void GameStep::_threadDownloadApk() {
     if (!attached()) return;
     if (!resolution.empty()) {
         common::writeLog("GameStep::_threadDownloadApk", __LINE__, L"setup resolution %s", resolution.c_str());
-        setResolution(installDir_, resolution);
+        setResolution(installDir_, resolution, detachedEvent_.get());
     }
     if (!post([](QMDownloaderMainFrame& frame) { frame.showApkInstalling(); })) return;
     Sleep(kBeforeInstallMs);
@@ -113,7 +114,7 @@ void GameStep::_threadDownloadApk() {
         // maker's signed program is started (verified::execute).
         (void)verified::execute(consoleProgram(installDir_),
                                 L"installapk --index 0 --filename \"" + packageFile(installDir_, game) + L"\" --wait --hide",
-                                false, kInstallLimitMs);
+                                false, kInstallLimitMs, detachedEvent_.get());
     }
     {
         // The shortcut is a shell object: it needs COM on this thread. The model stays
@@ -173,6 +174,7 @@ void GameStep::detach() {
         std::lock_guard<std::mutex> hold(lock_);
         frame_ = nullptr;
     }
+    if (detachedEvent_) SetEvent(detachedEvent_.get());
     client_.cancel();
 }
 

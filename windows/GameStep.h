@@ -20,6 +20,7 @@
 
 #include "core/GameApkInfo.h"
 #include "net/CHttpClient.h"
+#include "platform/OwnedHandle.h"
 
 class QMDownloaderMainFrame;
 namespace utility {
@@ -38,8 +39,8 @@ public:
     // Worker thread: the whole step, ending in the window's launchGame.
     void _threadDownloadApk();
 
-    // Main thread, when the window goes: no further task is posted for it and the running
-    // transfer ends.
+    // Main thread, when the window goes: no further task is posted for it, the running
+    // transfer ends and so does a wait for the console program.
     void detach();
 
     // Download progress of the web client (worker thread): posted to the window at most
@@ -53,7 +54,8 @@ public:
     // folder, "\" unless it ends with one, the entry's name, ".xapk" or ".apk".
     static std::wstring packageFile(const std::wstring& folder, const GameApkInfo& game);
     // The console program sets the emulator's screen resolution; nothing for an empty one.
-    static void setResolution(const std::wstring& folder, const std::wstring& resolution);
+    // The wait has no limit of its own: it ends with the program or when stop is signalled.
+    static void setResolution(const std::wstring& folder, const std::wstring& resolution, HANDLE stop = nullptr);
 
 private:
     // Fetches the entry into path + ".tmp" and moves it to path once complete; false
@@ -76,5 +78,7 @@ private:
     const std::vector<GameApkInfo> games_;
     utility::CHttpClient client_;
     std::atomic<bool> detached_{false};  // ends libcurl's transfer
+    // Manual reset, signalled by detach: ends the waits for the console program.
+    utility::OwnedHandle detachedEvent_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
     DWORD lastProgressReport_ = 0;  // tick count (ms), under lock_
 };

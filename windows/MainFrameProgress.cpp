@@ -107,8 +107,22 @@ void QMDownloaderMainFrame::handleDownloadEnd(LPARAM lParam) {
     common::writeLog("QMDownloaderMainFrame::handleDownloadEnd", __LINE__, L"download end 2");
     const std::wstring path = ProductConfig::instance().installerPath(model->getInstallDir(), model->getVersion());
     // Whoever posted the message, the file becomes the installer only with a valid
-    // signature; a failing one is deleted and fetched again.
-    if (!model->isInstallPackageIsRight() || !model->verifyDownloadedInstaller(path + L".curl")) {
+    // signature; a failing one is deleted and fetched again. Reading the whole file for
+    // that is left to a worker, so the window keeps painting meanwhile.
+    if (!model->isInstallPackageIsRight()) {
+        common::writeLog("QMDownloaderMainFrame::handleDownloadEnd", __LINE__, L"install package not right. and try");
+        model->realDownloadPlayer();
+        return;
+    }
+    (void)installerCheck_.start(dispatcherKey_, path + L".curl", [this, path](const signature::Result& result) {
+        onDownloadedInstallerChecked(path, result);
+    });
+}
+
+void QMDownloaderMainFrame::onDownloadedInstallerChecked(const std::wstring& path, const signature::Result& result) {
+    QMDownloaderModel* model = QMDownloaderModel::instance();
+    if (model == nullptr) return;
+    if (!model->acceptDownloadedInstaller(path + L".curl", result)) {
         common::writeLog("QMDownloaderMainFrame::handleDownloadEnd", __LINE__, L"install package not right. and try");
         model->realDownloadPlayer();
         return;

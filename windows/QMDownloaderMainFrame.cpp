@@ -137,6 +137,7 @@ LRESULT QMDownloaderMainFrame::OnDestroy(UINT uMsg, WPARAM wParam, LPARAM lParam
     ::ShowWindow(m_hWnd, SW_HIDE);
     // First of all: the game worker posts nothing more, so the cancel below drops all.
     if (gameStep_ != nullptr) gameStep_->detach();
+    installerCheck_.detach();
     if (gameTimerId_ != 0) {
         ::KillTimer(m_hWnd, gameTimerId_);
         gameTimerId_ = 0;

@@ -14,6 +14,7 @@
 #include "platform/TaskTimer.h"
 #include "platform/WorkerThread.h"
 #include "ui/WindowImplBase.h"
+#include "windows/InstallerCheck.h"
 
 namespace ui {
 class CControlUI;
@@ -130,6 +131,8 @@ private:
     void showAdvice(const std::wstring& text, const std::wstring& target, const wchar_t* takenEvent,
                     const std::function<void()>& declined);
     void handleDownloadEnd(LPARAM lParam);
+    // The verdict on the installer that arrived with WM_DOWNLOAD_END (path: its final name).
+    void onDownloadedInstallerChecked(const std::wstring& path, const signature::Result& result);
 
     void setProgress(const wchar_t* name, int value);
 
@@ -145,6 +148,7 @@ private:
     utility::WorkerThread gameWorker_;
     std::shared_ptr<GameStep> gameStep_;
     const void* dispatcherKey_ = this;
+    InstallerCheck installerCheck_;
     int currentGameIndex_ = 0;
     int gameCount_ = 0;
     UINT_PTR gameTimerId_ = 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ByteUnits.h"
+#include "platform/CachedDriveProbe.h"
 #include "platform/SysLog.h"
 #include "platform/UFile.h"
 #include "support/TempDir.h"
@@ -270,4 +271,41 @@ TEST(DiskShortcut, WritesADesktopLinkThatPointsAtTheTarget) {
     EXPECT_FALSE(disk::createShortcut(name, icon, emulator, target, L""));
     RemoveDirectoryW(lnk.c_str());
     if (SUCCEEDED(com)) CoUninitialize();
+}
+
+TEST(CachedDriveProbe, AsksTheDeviceOnceAndTheFreeSpaceAgainOnlyWhenStale) {
+    struct CountingProbe : RecordedProbe {
+        using RecordedProbe::RecordedProbe;
+        bool freeBytes(const std::wstring& root, unsigned long long& bytes) override {
+            ++freeQueries;
+            return RecordedProbe::freeBytes(root, bytes);
+        }
+        int freeQueries = 0;
+    } source({ntfs(L"C:\\", 20000, true), ntfs(L"D:\\", 900)});
+    ULONGLONG now = 1000;
+    disk::CachedDriveProbe probe(source, 5000, [&now] { return now; });
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(probe.isSSD(L"C:"));
+        EXPECT_TRUE(probe.isSSD(L"c:"));  // one volume, whatever the letter's case
+        EXPECT_FALSE(probe.isSSD(L"D:"));
+    }
+    EXPECT_EQ(source.ssdQueries, (std::vector<std::wstring>{L"C:", L"D:"}));
+
+    unsigned long long bytes = 0;
+    for (ULONGLONG step : {0, 4999}) {
+        now += step;
+        ASSERT_TRUE(probe.freeBytes(L"d:\\", bytes));
+        EXPECT_EQ(bytes, 900 * kMiB);
+    }
+    EXPECT_EQ(source.freeQueries, 1);
+    now += 1;  // stale now: the drive is asked again
+    ASSERT_TRUE(probe.freeBytes(L"D:\\", bytes));
+    EXPECT_EQ(source.freeQueries, 2);
+    EXPECT_FALSE(probe.freeBytes(L"Q:\\", bytes));
+
+    std::wstring name;
+    EXPECT_TRUE(probe.fileSystem(L"C:\\", name));
+    EXPECT_EQ(name, L"NTFS");
+    EXPECT_FALSE(probe.fileSystem(L"Q:\\", name));
+    EXPECT_EQ(probe.fixedDrives(), (std::vector<std::wstring>{L"C:\\", L"D:\\"}));
 }

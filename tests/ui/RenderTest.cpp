@@ -6,6 +6,7 @@
 
 #include "DrawCanvas.h"
 #include "support/TempDir.h"
+#include "ui/Gdi.h"
 #include "ui/RenderHelper.h"
 #include "ui/WindowManager.h"
 
@@ -187,6 +188,75 @@ TEST(DrawColor, OpaqueFillsTranslucentBlendsTransparentDrawsNothing) {
     DrawCanvas dark(10, 10, RGB(0, 0, 0));
     CRenderHelper::DrawColor(dark.dc(), RECT{0, 0, 10, 10}, 0x80FF0000);
     EXPECT_TRUE(Near(dark.At(5, 5), RGB(128, 0, 0))) << Describe(dark.At(5, 5));
+}
+
+TEST(DrawColor, RowLoopsMatchTheSystemsBlendAndKeepToTheClip) {
+    // On the toolkit's own 32-bit canvases blends run as row loops over the pixels; any
+    // other DC leaves them to GDI. Both must give the same pixels, and the loops must
+    // touch nothing outside the DC's clip region.
+    HBITMAP image = MakeImage(40, 30, [](int x, int y) {
+        return (static_cast<DWORD>(x * 5 + y) << 24) | (x * 5) << 16 | (255 - y * 8) << 8 | 0x40;
+    });
+    struct Case {
+        const char* what;
+        BYTE fade;
+        DWORD color;
+    };
+    const Case cases[] = {{"image", 255, 0x80FF2040}, {"faded image", 100, 0xEB11141D}, {"no alpha left", 1, 0x01FFFFFF}};
+    const RECT all{0, 0, 64, 48};
+    const auto draw = [&](HDC dc, const Case& c) {
+        CRenderHelper::DrawImage(dc, image, RECT{10, 6, 50, 36}, all, RECT{0, 0, 40, 30}, RECT{}, true, c.fade);
+        CRenderHelper::DrawColor(dc, RECT{0, 20, 64, 40}, c.color);
+    };
+    struct Canvas : MemoryCanvas {
+        Canvas() {
+            EXPECT_TRUE(create(nullptr, 64, 48));
+            HBRUSH brush = CreateSolidBrush(RGB(30, 160, 90));
+            RECT rc{0, 0, 64, 48};
+            FillRect(dc(), &rc, brush);
+            DeleteObject(brush);
+            GdiFlush();
+        }
+        COLORREF At(int x, int y) const {
+            GdiFlush();
+            const BYTE* p = bits() + (static_cast<size_t>(y) * 64 + x) * 4;
+            return RGB(p[2], p[1], p[0]);
+        }
+    };
+    const auto countDiffering = [](const std::function<COLORREF(int, int)>& a,
+                                    const std::function<COLORREF(int, int)>& b, HRGN within) {
+        int differing = 0;
+        for (int y = 0; y < 48; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                if (within != nullptr && !PtInRegion(within, x, y)) continue;
+                if (!Near(a(x, y), b(x, y), 1)) ++differing;
+            }
+        }
+        return differing;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Canvas direct;
+        DrawCanvas system(64, 48, RGB(30, 160, 90));
+        draw(direct.dc(), c);
+        draw(system.dc(), c);
+        const auto directAt = [&](int x, int y) { return direct.At(x, y); };
+        EXPECT_EQ(countDiffering(directAt, [&](int x, int y) { return system.At(x, y); }, nullptr), 0);
+
+        Canvas clipped;
+        Canvas untouched;
+        HRGN round = CreateEllipticRgn(4, 2, 60, 44);
+        SelectClipRgn(clipped.dc(), round);
+        draw(clipped.dc(), c);
+        const auto clippedAt = [&](int x, int y) { return clipped.At(x, y); };
+        EXPECT_EQ(countDiffering(clippedAt, directAt, round), 0);  // inside: as drawn without the clip
+        HRGN outside = CreateRectRgn(0, 0, 64, 48);
+        CombineRgn(outside, outside, round, RGN_DIFF);
+        EXPECT_EQ(countDiffering(clippedAt, [&](int x, int y) { return untouched.At(x, y); }, outside), 0);
+        DeleteObject(outside);
+        DeleteObject(round);
+    }
+    DeleteObject(image);
 }
 
 TEST(DrawGradient, RunsFromTheFirstColourToTheSecond) {

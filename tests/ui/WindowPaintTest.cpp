@@ -5,9 +5,13 @@
 
 #include <windowsx.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "platform/SysLog.h"
 #include "support/BmpBytes.h"
 #include "support/FileBytes.h"
 #include "support/TempDir.h"
@@ -321,4 +325,124 @@ TEST_F(WindowPaint, MaxAndRestoreButtonsFillTheWorkAreaAndSwapVisibility) {
     EXPECT_FALSE(restoreButton->IsVisible());
     ::GetWindowRect(window.GetHWND(), &rc);
     EXPECT_EQ(160, rc.right - rc.left);
+}
+
+namespace {
+
+// The pixel colours (alpha dropped) of a 32-bit DIB section selected into dc.
+std::vector<DWORD> dibColours(HDC dc) {
+    DIBSECTION dib{};
+    HGDIOBJ bitmap = ::GetCurrentObject(dc, OBJ_BITMAP);
+    if (::GetObjectW(bitmap, sizeof(dib), &dib) != static_cast<int>(sizeof(dib))) return {};
+    ::GdiFlush();
+    const auto* bits = static_cast<const DWORD*>(dib.dsBm.bmBits);
+    std::vector<DWORD> out(bits, bits + static_cast<size_t>(dib.dsBm.bmWidth) * dib.dsBm.bmHeight);
+    for (DWORD& p : out) p &= 0xFFFFFFu;
+    return out;
+}
+
+// The window's tree painted whole, as WM_PRINTCLIENT paints it, over black.
+std::vector<DWORD> paintedWhole(TestWindow& window, int width, int height) {
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = width;
+    bmi.bmiHeader.biHeight = -height;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HBITMAP dib = ::CreateDIBSection(dc, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = ::SelectObject(dc, dib);
+    ::SendMessageW(window.GetHWND(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    std::vector<DWORD> out = dibColours(dc);
+    ::SelectObject(dc, old);
+    ::DeleteObject(dib);
+    ::DeleteDC(dc);
+    return out;
+}
+
+int differing(const std::vector<DWORD>& a, const std::vector<DWORD>& b) {
+    if (a.size() != b.size()) return -1;
+    int count = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        for (int shift : {0, 8, 16}) {
+            if (std::abs(static_cast<int>((a[i] >> shift) & 0xFF) - static_cast<int>((b[i] >> shift) & 0xFF)) > 1) {
+                ++count;
+                break;
+            }
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+TEST_F(WindowPaint, LayeredFramesDrawnOverTheKeptBackdropMatchFramesPaintedWhole) {
+    // Backgrounds and plain decorations are kept composed between frames; only the live
+    // controls are drawn again. Whatever changes, the frame must be the one a paint of
+    // the whole tree gives, and a change must repaint only its own part of the window.
+    TestWindow& window = open(
+        L"<Window size=\"120,80\"><VerticalLayout bkcolor=\"#FF203040\">"
+        L"<Control name=\"deco\" float=\"true\" pos=\"0,0,120,50\" bkcolor=\"#80FF0000\"/>"
+        L"<HorizontalLayout name=\"row\" height=\"30\" bkcolor=\"#8000FF00\">"
+        L"<Label name=\"text\" text=\"one\" textcolor=\"#FFFFFFFF\"/>"
+        L"<Control name=\"dot\" width=\"10\" bkcolor=\"#FF0000FF\"/></HorizontalLayout>"
+        L"<Control name=\"over\" height=\"20\" bkcolor=\"#C0FFFF00\"/>"
+        L"</VerticalLayout></Window>");
+    window.Manager().SetLayered(true);
+    ASSERT_TRUE(pumpUntil([&] { return window.Manager().GetOffscreenDC() != nullptr; }));
+    pump(60);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool onlyTheRow;  // the frame covers the row alone
+    };
+    const Step steps[] = {
+        {"first frame", [] {}, false},
+        {"a text", [&] { window.Find(L"text")->SetText(L"two, longer"); }, true},
+        {"a decoration's colour", [&] { window.Find(L"dot")->SetBkColor(0xFFFF00FF); }, true},
+        {"a decoration hidden", [&] { window.Find(L"deco")->SetVisible(false); }, false},
+        {"a decoration shown again", [&] { window.Find(L"deco")->SetVisible(true); }, false},
+        {"everything invalidated", [&] { window.Manager().Invalidate(); }, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const unsigned frames = window.Manager().GetFrameCount();
+        step.change();
+        if (std::string(step.what) != "first frame") {
+            ASSERT_TRUE(pumpUntil([&] { return window.Manager().GetFrameCount() != frames; }));
+        }
+        pump(60);
+        EXPECT_EQ(0, differing(dibColours(window.Manager().GetOffscreenDC()), paintedWhole(window, 120, 80)));
+        if (step.onlyTheRow) {
+            const RECT frame = window.Manager().GetLastFrameRect();
+            const RECT row = window.Find(L"row")->GetPos();
+            EXPECT_TRUE(frame.top >= row.top && frame.bottom <= row.bottom)
+                << frame.left << "," << frame.top << "," << frame.right << "," << frame.bottom;
+        }
+    }
+}
+
+namespace {
+
+void CALLBACK holdTheThread(HWND, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(nullptr, id);
+    ::Sleep(40);
+    ::PostQuitMessage(0);
+}
+
+}  // namespace
+
+TEST(MessageLoop, LogsAMessageThatHoldsTheThreadPastAFrame) {
+    // What a stall seen from outside was: the message, its wParam and where it went.
+    const size_t from = testing_support::capturedLog().size();
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 1, holdTheThread);
+    ASSERT_NE(0u, timer);
+    CWindowManagerUI::MessageLoop();
+    const std::string log = testing_support::capturedLog().substr(from);
+    char busy[96];
+    std::snprintf(busy, sizeof(busy), "message 0x0113 wParam 0x%x to (thread)", static_cast<unsigned>(timer));
+    EXPECT_NE(std::string::npos, log.find("UI thread busy ")) << log;
+    EXPECT_NE(std::string::npos, log.find(busy)) << log;
+    EXPECT_NE(std::string::npos, log.find("UI thread longest message ")) << log;
 }

@@ -5,6 +5,7 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -302,4 +303,26 @@ TEST_F(GameStepTest, APlantedConsoleProgramIsNotRunButTheGameStillStarts) {
     const size_t first = log.find("program refused: no embedded signature");
     ASSERT_NE(first, std::string::npos);
     EXPECT_NE(log.find("program refused: no embedded signature", first + 1), std::string::npos);  // both commands
+}
+
+TEST_F(GameStepTest, ClosingTheWindowEndsTheWaitForTheConsoleProgram) {
+    // The resolution command is waited for without a limit of its own: a console program
+    // that hangs must not keep the step's worker after the window has gone.
+    testing_support::writeFile(installDir + L"standin.control", "dazadavav.run_ms=9000\r\n");
+    model->gamePackages_ = {game(L"Velmarok", "/gen/4096", L"com.orbx.velm.gw", L"1280x720")};
+    const size_t logFrom = testing_support::capturedLog().size();
+    openWindow();
+    model->installFinishedCallback(true);
+    ASSERT_EQ(core_test::waitForJournal(installDir + L"standin-journal.txt", 1, 60000).size(), 1u);
+    const DWORD started = GetTickCount();
+    closeWindow();
+    const auto waitEnded = [&] {
+        return testing_support::capturedLog().find("execute wait ended: stop requested", logFrom) != std::string::npos;
+    };
+    EXPECT_TRUE(pumpUntil(waitEnded, 3000));
+    EXPECT_LT(GetTickCount() - started, 5000u);
+    // The program itself is left to end; nothing of the step follows it.
+    pump(9000 - std::min<DWORD>(GetTickCount() - started, 9000) + 1000);
+    EXPECT_EQ(journalWithoutDigests(),
+              (std::vector<std::wstring>{L"dazadavav.exe\tmodify --index 0 --resolution 1280x720"}));
 }

@@ -331,7 +331,10 @@ TEST_F(MainFrameTest, DownloadEndRefusesAnUnsignedInstaller) {
         CloseHandle(f);
     }
     SendMessageW(hwnd, WM_DOWNLOAD_END, 0, 0);
-    EXPECT_EQ(GetFileAttributesW((installer + L".curl").c_str()), INVALID_FILE_ATTRIBUTES);
+    // The file is read on a worker: the message returns at once and the verdict comes
+    // back through the queue, so nothing is decided before the window pumps again.
+    EXPECT_NE(GetFileAttributesW((installer + L".curl").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(pumpUntil([&] { return GetFileAttributesW((installer + L".curl").c_str()) == INVALID_FILE_ATTRIBUTES; }));
     EXPECT_EQ(GetFileAttributesW(installer.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_NE(textOf(pm(), L"loadingprogresslabel"), uiText(L"Label_installing_waiting"));
     EXPECT_NE(QMDownloaderModel::create()->downloadState(), QMDownloaderModel::kInstalling);

@@ -1,0 +1,93 @@
+// The backdrop of a layered window: the layers that stay as they are from one frame to
+// the next (the root's picture, page backgrounds, plain decorations), composed once
+// into a buffer of the client's size. A frame then starts from a copy of that buffer and
+// draws only the live controls (texts, buttons, bars) over it, so a repaint of the whole
+// window costs a copy and the few live layers rather than every blend again.
+//
+// Which layers may join: the own layer (background, image, border) of a plain container
+// or of a plain "Control", and only where no live layer painted before it overlaps it, so
+// that at every pixel the backdrop's layers still come first. The tree is walked in paint
+// order to find them (CControlUI::PlanBackdrop). The backdrop is composed again after a
+// change of layout that could break that order, a change of visibility or of one of its
+// own layers, of scale or of size. UI thread only.
+#pragma once
+
+#include <windows.h>
+
+#include <unordered_map>
+#include <vector>
+
+#include "ui/Gdi.h"
+
+namespace ui {
+
+class CControlUI;
+
+class CBackdrop {
+public:
+    enum class Pass { All, BackdropOnly, OverBackdrop };
+
+    // ---- the plan (CControlUI::PlanBackdrop, in paint order) ----
+    // One control met by the walk, whose own layer draws within drawn: staticLayer when
+    // the layer never changes on its own, hasLayer when it draws anything at all,
+    // walkable for a container whose children the walk visits. True when the layer
+    // joins the backdrop.
+    bool Place(const CControlUI* control, const RECT& drawn, bool staticLayer, bool hasLayer, bool walkable);
+    // Something drawn that the walk does not look into (a scroll bar, a cover).
+    void PlaceLive(const RECT& drawn) { live_.push_back(drawn); }
+
+    // ---- painting ----
+    Pass GetPass() const { return pass_; }
+    // During a pass: whether the control is painted at all (a container may still leave
+    // its own layer out, PaintsOwnLayer).
+    bool PaintsControl(const CControlUI* control) const;
+    bool PaintsOwnLayer(const CControlUI* control) const;
+    // The backdrop for this client, composed anew when it is not valid; false when none
+    // can be made (the frame is then painted as a whole).
+    bool Ready(HDC reference, CControlUI* root, const RECT& client);
+    // Copies the backdrop's pixels in rc to bits (a top-down 32-bit buffer of its size).
+    void CopyTo(BYTE* bits, const RECT& rc) const;
+    // Paints a pass; the previous pass is restored when the scope ends.
+    class PassScope {
+    public:
+        PassScope(CBackdrop& backdrop, Pass pass) : backdrop_(backdrop), saved_(backdrop.pass_) { backdrop.pass_ = pass; }
+        ~PassScope() { backdrop_.pass_ = saved_; }
+        PassScope(const PassScope&) = delete;
+        PassScope& operator=(const PassScope&) = delete;
+
+    private:
+        CBackdrop& backdrop_;
+        Pass saved_;
+    };
+
+    // ---- changes ----
+    void Forget() { valid_ = false; }
+    // The control asks to be repainted: its own layer may have changed.
+    void ControlChanged(const CControlUI* control);
+    // The control moved or was resized.
+    void ControlMoved(const CControlUI* control, const RECT& after);
+    bool IsValid() const { return valid_; }
+    void Release();
+
+private:
+    struct Entry {
+        int order = 0;
+        bool member = false;
+        bool walkable = false;
+    };
+    struct Member {
+        int order;
+        RECT drawn;
+    };
+    const Entry* Find(const CControlUI* control) const;
+
+    Pass pass_ = Pass::All;
+    bool valid_ = false;
+    bool building_ = false;
+    MemoryCanvas canvas_;
+    std::unordered_map<const CControlUI*, Entry> entries_;
+    std::vector<Member> members_;
+    std::vector<RECT> live_;
+};
+
+}  // namespace ui

@@ -1,0 +1,28 @@
+// Row loops over 32-bit premultiplied BGRA pixels (the layered back buffer and the
+// decoded skin images). The paint calls them once per row, never once per pixel, and
+// they live in a file built for speed.
+#pragma once
+
+#include <cstdint>
+
+namespace ui {
+namespace pixels {
+
+// x * a / 255 rounded down, exactly, for x and a in 0..255.
+inline uint32_t MulDiv255(uint32_t x, uint32_t a) {
+    const uint32_t n = x * a;
+    return (n + 1 + (n >> 8)) >> 8;
+}
+
+// Each pixel takes its mask pixel's alpha A as its own, its colour channels scaled by
+// A / 255 (a layered window's shape over colours that GDI left without alpha).
+void ApplyMask(uint32_t* dst, const uint32_t* mask, int count);
+
+// Source-over of one premultiplied colour over count pixels.
+void BlendSolid(uint32_t* dst, int count, uint32_t color);
+
+// Source-over of premultiplied source pixels, scaled by fade first (255: as they are).
+void BlendRow(uint32_t* dst, const uint32_t* src, int count, uint32_t fade);
+
+}  // namespace pixels
+}  // namespace ui
