@@ -309,7 +309,7 @@ TEST_F(GameStepTest, ClosingTheWindowEndsTheWaitForTheConsoleProgram) {
     // The resolution command is waited for without a limit of its own: a console program
     // that hangs must not keep the step's worker after the window has gone.
     testing_support::writeFile(installDir + L"standin.control", "dazadavav.run_ms=9000\r\n");
-    model->gamePackages_ = {game(L"Velmarok", "/gen/4096", L"com.orbx.velm.gw", L"1280x720")};
+    inside(model).gamePackages_ = {game(L"Velmarok", "/gen/4096", L"com.orbx.velm.gw", L"1280x720")};
     const size_t logFrom = testing_support::capturedLog().size();
     openWindow();
     model->installFinishedCallback(true);
