@@ -63,7 +63,7 @@ def window_rows(text, where):
     else:
         row("road's peak working set over bare first-frame WS (%s)" % where, None, "", "<= +12 MiB", False)
     stalls = findall(text, r" max ([\d.]+) ms, [\d.]+ ms after")
-    for i, label in enumerate(("emulator download", "game package download")):
+    for i, label in enumerate(("emulator download", "game package download", "page switches")):
         value = stalls[i] if i < len(stalls) else None
         row("longest UI stall in 5 runs, %s (%s)" % (label, where), value, "%.1f ms" % (value or 0), "<= 16 ms",
             value is not None and value <= 16)

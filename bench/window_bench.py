@@ -26,7 +26,8 @@ run it; or x86_64, which 64-bit Wine runs natively). Every figure set is labelle
     bench/window_bench.py TEST_BUILD_DIR      (inside scripts/private-ns, as bench.sh runs it)
 
 VELMAROK_BENCH_ROUNDS sets the launch rounds (default 10); VELMAROK_BENCH_ONLY=launch
-stops after a), for working on start-up.
+stops after a), for working on start-up; VELMAROK_BENCH_ONLY=stall runs b) alone, for
+working on the UI thread.
 """
 import json
 import os
@@ -333,9 +334,10 @@ def log_size(log_file):
         return 0
 
 
-def busy_messages(log_file, offset, marker):
-    """The installer's "UI thread busy" lines written since offset and after the first line
-    holding marker (where the measured span begins): (ms, what), longest first."""
+def busy_messages(log_file, offset, marker, end_marker):
+    """The installer's "UI thread busy" lines written since offset, after the first line
+    holding marker (where the measured span begins) and before the first one holding
+    end_marker after it (where it ends): (ms, what), longest first."""
     try:
         with open(log_file, "rb") as f:
             f.seek(offset)
@@ -344,31 +346,50 @@ def busy_messages(log_file, offset, marker):
         return []
     begin = text.find(marker)
     text = text[begin:] if begin >= 0 else ""
+    end = text.find(end_marker)
+    if end >= 0:
+        text = text[:text.find("\n", end) + 1 or len(text)]
     found = [(float(m.group(1)), m.group(2).strip()) for m in map(BUSY_LINE.search, text.splitlines()) if m]
     return sorted(found, reverse=True)
 
 
-def stall_run(run, seen, log_file, offset, marker, note):
-    """One run's line: its longest WM_NULL round trip and what the UI thread was busy with."""
+def stall_run(run, seen, log_file, offset, marker, end_marker, note):
+    """One run's line: its longest WM_NULL round trip and what the UI thread was busy with.
+    Returns (longest, when, the longest busy message, the longest round trip of the page
+    switch that begins the span)."""
     stall = fields("count " + seen.get("probes", ""))
-    busy = busy_messages(log_file, offset, marker)
+    switch = fields(seen.get("switch", ""))
+    busy = busy_messages(log_file, offset, marker, end_marker)
     longest = float(stall.get("max", 0) or 0)
+    switched = float(switch.get("max", 0) or 0)
     print("   run %d (%s): %s round trips, %s unanswered; p50 %s ms, p99 %s ms; longest %.1f ms at %s ms; "
-          "UI thread: %s" % (run + 1, note, stall.get("count"), stall.get("unanswered"), stall.get("p50"),
-                             stall.get("p99"), longest, stall.get("max_at"),
-                             "%d messages over 16 ms, longest %.1f ms (%s)" % (len(busy), busy[0][0], busy[0][1])
-                             if busy else "no message over 16 ms"))
-    return longest, stall.get("max_at"), busy[0] if busy else None
+          "page switch %.1f ms; UI thread: %s"
+          % (run + 1, note, stall.get("count"), stall.get("unanswered"), stall.get("p50"), stall.get("p99"),
+             longest, stall.get("max_at"), switched,
+             "%d messages over 16 ms, longest %.1f ms (%s)" % (len(busy), busy[0][0], busy[0][1])
+             if busy else "no message over 16 ms"))
+    return longest, stall.get("max_at"), busy[0] if busy else None, switched
 
 
 def print_stall_summary(runs, since):
     if not runs:
         return
-    longest, at, busy = max(runs, key=lambda r: r[0])
+    longest, at, busy, _ = max(runs, key=lambda r: r[0])
     print("   WM_NULL round trips every 5 ms, longest of %d runs: each run %s; max %.1f ms, %s ms after %s"
           "   (goal: max <= 16 ms in every run)%s"
           % (len(runs), "/".join("%.1f" % r[0] for r in runs), longest, at, since,
              "; the UI thread then: %.1f ms in %s" % busy if busy else ""))
+
+
+def print_switch_summary(install_runs, game_runs):
+    """The page switches of the road: page 2 at the install click (the download's runs)
+    and page 3 at the end of the installation (the game package's runs), run by run."""
+    runs = [max(a[3], b[3]) for a, b in zip(install_runs, game_runs)]
+    if not runs:
+        return
+    print("b) page switches (to page 2 at the click, to page 3 after the installation), round trips begun in the "
+          "switch's first 1.5 s, longest of %d runs: each run %s; max %.1f ms, 0 ms after the switch"
+          "   (goal: max <= 16 ms in every run)" % (len(runs), "/".join("%.1f" % r for r in runs), max(runs)))
 
 
 def main():
@@ -391,151 +412,166 @@ def main():
     service = Service(build, work)
     service.start(os.path.join(ROOT, "testbed", "scenarios", "default"))
     try:
-        prefix.fresh_road(install_dir)
-        # a) Interleaved; the order flips each round; one unmeasured start of each first.
-        memory_at_frame = {"bare": [], "installer": []}
-
-        breakdowns = {"bare": [], "installer": []}
-
-        def launch(exe, name=None):
-            seen = run_probe(probe, "launch", winpath(exe))
-            if name and "frame_ws" in seen:
-                memory_at_frame[name].append(fields("ws " + seen["frame_ws"]))
-            if name and "clock_ms" in seen:
-                clock = fields(seen["clock_ms"])
-                started, frame = float(clock["started"]), float(clock["frame"])
-                parts = (installer_breakdown(prefix.log_file, started, frame) if name == "installer"
-                         else bare_breakdown(os.path.splitext(exe)[0] + ".clock", started, frame))
-                if parts:
-                    breakdowns[name].append(parts)
-            return float(seen["frame_ms"])
-        launch(bare)
-        launch(installer)
-        times = {"bare": [], "installer": []}
-        for i in range(rounds):
-            order = [("bare", bare), ("installer", installer)]
-            for name, exe in order if i % 2 == 0 else reversed(order):
-                times[name].append(launch(exe, name))
-        print("a) launch to first frame, %d interleaved rounds (ms; %s %s):" % (rounds, arch, mode))
-        print("   bare window: " + " ".join("%.0f" % t for t in times["bare"]))
-        print("   installer:   " + " ".join("%.0f" % t for t in times["installer"]))
-        bare_median = statistics.median(times["bare"])
-        ours_median = statistics.median(times["installer"])
-        print("   medians: bare %.0f ms, installer %.0f ms" % (bare_median, ours_median))
-        print("   ratio installer / bare window (medians): %.2f   (goal <= 1.3)" % (ours_median / bare_median))
-        print_breakdown("bare window", breakdowns["bare"])
-        print_breakdown("installer", breakdowns["installer"])
-        for name in ("bare", "installer"):
-            samples = memory_at_frame[name]
-            if samples:
-                print("   working set at the first frame, %-10s median %.1f MiB, private %.1f MiB%s"
-                      % (name + ":", statistics.median(int(m["ws"]) for m in samples) / 1048576,
-                         statistics.median(int(m["private"]) for m in samples) / 1048576,
-                         "   (any window's floor under this Wine)" if name == "bare" else ""))
-
-        if os.environ.get("VELMAROK_BENCH_ONLY") == "launch":
-            return
-
-        # c) and d): the install road, idle first.
-        prefix.fresh_road(install_dir)
-        watch = HostWatch()
-        watch.start()
-        idle = {}
-        breakdown = {}
-
-        def on_line(word, rest):
-            if watch.pid is None:
-                watch.pid = host_pid()
-            if word in ("idle_begin", "idle_end") and watch.pid is not None:
-                idle[word] = (cpu_ticks(watch.pid), time.monotonic())
-            if word == "idle_end" and watch.pid is not None:
-                breakdown.update(resident_breakdown(watch.pid))
-                breakdown["VmRSS"] = status(watch.pid).get("VmRSS", 0)
-        seen = run_probe(probe, "road", winpath(installer), "install", on_line=on_line)
-        watch.done.set()
-        watch.join()
-        wine_idle = fields(seen["idle_end"])
-        print("c) idle CPU on the first page over 10 s (%s %s):" % (arch, mode))
-        if "idle_begin" in idle and "idle_end" in idle and idle["idle_begin"][0] is not None:
-            ticks = idle["idle_end"][0] - idle["idle_begin"][0]
-            wall = idle["idle_end"][1] - idle["idle_begin"][1]
-            print("   host process time %.2f s over %.1f s: %.2f %% of one core   (goal < 2 %%)"
-                  % (ticks / os.sysconf("SC_CLK_TCK"), wall, 100.0 * ticks / os.sysconf("SC_CLK_TCK") / wall))
-        else:
-            print("   host process not found")
-        print("   Wine's GetProcessTimes: %s ms over %s ms" % (wine_idle["cpu_ms"], wine_idle["wall_ms"]))
-        memory = fields(seen.get("memory", ""))
-        road_ok = seen.get("exit") == "0" and os.path.isfile(os.path.join(install_dir, "standin-journal.txt"))
-        print("d) peak memory over the install road (download through hand-over; %s; %s %s):"
-              % ("completed" if road_ok else "DID NOT COMPLETE, exit %s" % seen.get("exit"), arch, mode))
-        print("   host process: peak VmRSS %.1f MiB in %d samples every 20 ms, VmHWM %.1f MiB   (goal < 25 MB)"
-              % (watch.peak_rss / 1048576, watch.samples, watch.hwm / 1048576))
-        print("   Wine's GetProcessMemoryInfo: peak working set %.1f MiB (sampled), %.1f MiB (its own peak), "
-              "private bytes %.1f MiB" % (int(memory.get("peak_ws", 0)) / 1048576,
-                                          int(memory.get("reported_peak_ws", 0)) / 1048576,
-                                          int(memory.get("peak_private", 0)) / 1048576))
-        if breakdown:
-            print("   resident on the idle first page, %.1f MiB:" % (breakdown.pop("VmRSS") / 1048576))
-            for kind, size in sorted(breakdown.items(), key=lambda kv: -kv[1]):
-                print("     %-45s %6.1f MiB" % (kind, size / 1048576))
-        print("   UI round trips on this road (stand-in download of %s): %s"
-              % ("a few KiB", seen.get("probes", "none")))
-
-        # b) the stall figure: a big download at full speed, STALL_RUNS times.
-        service.stop()
-        scenario = os.path.join(work, "scenario-big")
-        shutil.copytree(os.path.join(ROOT, "testbed", "scenarios", "default"), scenario)
-        routes_file = os.path.join(scenario, "routes.json")
-        routes = json.load(open(routes_file))
-        for path in routes:
-            if path.endswith(".exe"):
-                routes[path] = {"generated": BIG_DOWNLOAD}
-        json.dump(routes, open(routes_file, "w"))
-        service.start(scenario, installer=False)
-        print("b) UI thread while the installer downloads %d MiB at full speed, %d runs (%s %s):"
-              % (BIG_DOWNLOAD >> 20, STALL_RUNS, arch, mode))
-        runs = []
-        for run in range(STALL_RUNS):
-            prefix.fresh_road(install_dir)
-            offset = log_size(prefix.log_file)
-            seen = run_probe(probe, "road", winpath(installer), "stall")
-            download = fields("seen " + seen.get("download_seen", ""))
-            secs = float(download.get("ms", 0)) / 1000
-            runs.append(stall_run(run, seen, prefix.log_file, offset, "downoad player cache",
-                                  "%.1f s from the click, %.1f MiB/s" % (secs, (BIG_DOWNLOAD >> 20) / secs if secs else 0)))
-        print_stall_summary(runs, "the click")
-
-        # b) again on page 3: the installation done, the game step fetches a big package.
-        service.stop()
-        scenario = os.path.join(work, "scenario-game")
-        shutil.copytree(os.path.join(ROOT, "testbed", "scenarios", "default"), scenario)
-        routes_file = os.path.join(scenario, "routes.json")
-        routes = json.load(open(routes_file))
-        routes["/apk/velmarok.apk"] = {"generated": BIG_DOWNLOAD}
-        json.dump(routes, open(routes_file, "w"))
-        properties = os.path.join(scenario, "dud", "properties")
-        answer = json.loads(open(properties, encoding="utf-8").read())
-        answer["data"].pop("gameid", None)  # without it the installer fetches the package itself
-        open(properties, "w", encoding="utf-8").write(json.dumps(answer, ensure_ascii=False))
-        service.start(scenario)
-        print("b) UI thread on the game page while the game step downloads a %d MiB package, from the end of the"
-              " installation to the end of the package, %d runs (%s %s):" % (BIG_DOWNLOAD >> 20, STALL_RUNS, arch, mode))
-        runs = []
-        for run in range(STALL_RUNS):
-            prefix.fresh_road(install_dir)
-            offset = log_size(prefix.log_file)
-            seen = run_probe(probe, "road", winpath(installer), "game")
-            game = fields("seen " + seen.get("game_seen", ""))
-            secs = float(game.get("ms", 0)) / 1000
-            package = os.path.join(install_dir, "Velmarok.apk")
-            fetched = os.path.isfile(package) and os.path.getsize(package) == BIG_DOWNLOAD
-            runs.append(stall_run(run, seen, prefix.log_file, offset, "start save config",
-                                  "%s, %.1f s" % ("fetched whole" if fetched else "NOT FETCHED WHOLE", secs)))
-        print_stall_summary(runs, "the installation ended")
+        only = os.environ.get("VELMAROK_BENCH_ONLY")
+        if only != "stall":
+            launch_and_road(probe, bare, installer, install_dir, prefix, rounds, arch, mode)
+        if only != "launch":
+            stall_roads(probe, installer, install_dir, prefix, service, work, arch, mode)
     finally:
         service.stop()
         prefix.forget()
         shutil.rmtree(work, ignore_errors=True)
+
+
+def launch_and_road(probe, bare, installer, install_dir, prefix, rounds, arch, mode):
+    """a), c) and d)."""
+    prefix.fresh_road(install_dir)
+    # a) Interleaved; the order flips each round; one unmeasured start of each first.
+    memory_at_frame = {"bare": [], "installer": []}
+
+    breakdowns = {"bare": [], "installer": []}
+
+    def launch(exe, name=None):
+        seen = run_probe(probe, "launch", winpath(exe))
+        if name and "frame_ws" in seen:
+            memory_at_frame[name].append(fields("ws " + seen["frame_ws"]))
+        if name and "clock_ms" in seen:
+            clock = fields(seen["clock_ms"])
+            started, frame = float(clock["started"]), float(clock["frame"])
+            parts = (installer_breakdown(prefix.log_file, started, frame) if name == "installer"
+                     else bare_breakdown(os.path.splitext(exe)[0] + ".clock", started, frame))
+            if parts:
+                breakdowns[name].append(parts)
+        return float(seen["frame_ms"])
+    launch(bare)
+    launch(installer)
+    times = {"bare": [], "installer": []}
+    for i in range(rounds):
+        order = [("bare", bare), ("installer", installer)]
+        for name, exe in order if i % 2 == 0 else reversed(order):
+            times[name].append(launch(exe, name))
+    print("a) launch to first frame, %d interleaved rounds (ms; %s %s):" % (rounds, arch, mode))
+    print("   bare window: " + " ".join("%.0f" % t for t in times["bare"]))
+    print("   installer:   " + " ".join("%.0f" % t for t in times["installer"]))
+    bare_median = statistics.median(times["bare"])
+    ours_median = statistics.median(times["installer"])
+    print("   medians: bare %.0f ms, installer %.0f ms" % (bare_median, ours_median))
+    print("   ratio installer / bare window (medians): %.2f   (goal <= 1.3)" % (ours_median / bare_median))
+    print_breakdown("bare window", breakdowns["bare"])
+    print_breakdown("installer", breakdowns["installer"])
+    for name in ("bare", "installer"):
+        samples = memory_at_frame[name]
+        if samples:
+            print("   working set at the first frame, %-10s median %.1f MiB, private %.1f MiB%s"
+                  % (name + ":", statistics.median(int(m["ws"]) for m in samples) / 1048576,
+                     statistics.median(int(m["private"]) for m in samples) / 1048576,
+                     "   (any window's floor under this Wine)" if name == "bare" else ""))
+
+    if os.environ.get("VELMAROK_BENCH_ONLY") == "launch":
+        return
+
+    # c) and d): the install road, idle first.
+    prefix.fresh_road(install_dir)
+    watch = HostWatch()
+    watch.start()
+    idle = {}
+    breakdown = {}
+
+    def on_line(word, rest):
+        if watch.pid is None:
+            watch.pid = host_pid()
+        if word in ("idle_begin", "idle_end") and watch.pid is not None:
+            idle[word] = (cpu_ticks(watch.pid), time.monotonic())
+        if word == "idle_end" and watch.pid is not None:
+            breakdown.update(resident_breakdown(watch.pid))
+            breakdown["VmRSS"] = status(watch.pid).get("VmRSS", 0)
+    seen = run_probe(probe, "road", winpath(installer), "install", on_line=on_line)
+    watch.done.set()
+    watch.join()
+    wine_idle = fields(seen["idle_end"])
+    print("c) idle CPU on the first page over 10 s (%s %s):" % (arch, mode))
+    if "idle_begin" in idle and "idle_end" in idle and idle["idle_begin"][0] is not None:
+        ticks = idle["idle_end"][0] - idle["idle_begin"][0]
+        wall = idle["idle_end"][1] - idle["idle_begin"][1]
+        print("   host process time %.2f s over %.1f s: %.2f %% of one core   (goal < 2 %%)"
+              % (ticks / os.sysconf("SC_CLK_TCK"), wall, 100.0 * ticks / os.sysconf("SC_CLK_TCK") / wall))
+    else:
+        print("   host process not found")
+    print("   Wine's GetProcessTimes: %s ms over %s ms" % (wine_idle["cpu_ms"], wine_idle["wall_ms"]))
+    memory = fields(seen.get("memory", ""))
+    road_ok = seen.get("exit") == "0" and os.path.isfile(os.path.join(install_dir, "standin-journal.txt"))
+    print("d) peak memory over the install road (download through hand-over; %s; %s %s):"
+          % ("completed" if road_ok else "DID NOT COMPLETE, exit %s" % seen.get("exit"), arch, mode))
+    print("   host process: peak VmRSS %.1f MiB in %d samples every 20 ms, VmHWM %.1f MiB   (goal < 25 MB)"
+          % (watch.peak_rss / 1048576, watch.samples, watch.hwm / 1048576))
+    print("   Wine's GetProcessMemoryInfo: peak working set %.1f MiB (sampled), %.1f MiB (its own peak), "
+          "private bytes %.1f MiB" % (int(memory.get("peak_ws", 0)) / 1048576,
+                                      int(memory.get("reported_peak_ws", 0)) / 1048576,
+                                      int(memory.get("peak_private", 0)) / 1048576))
+    if breakdown:
+        print("   resident on the idle first page, %.1f MiB:" % (breakdown.pop("VmRSS") / 1048576))
+        for kind, size in sorted(breakdown.items(), key=lambda kv: -kv[1]):
+            print("     %-45s %6.1f MiB" % (kind, size / 1048576))
+    print("   UI round trips on this road (stand-in download of %s): %s"
+          % ("a few KiB", seen.get("probes", "none")))
+
+
+def stall_roads(probe, installer, install_dir, prefix, service, work, arch, mode):
+    """b): the emulator download, the game package download, and the page switches
+    that begin them."""
+    # b) the stall figure: a big download at full speed, STALL_RUNS times.
+    service.stop()
+    scenario = os.path.join(work, "scenario-big")
+    shutil.copytree(os.path.join(ROOT, "testbed", "scenarios", "default"), scenario)
+    routes_file = os.path.join(scenario, "routes.json")
+    routes = json.load(open(routes_file))
+    for path in routes:
+        if path.endswith(".exe"):
+            routes[path] = {"generated": BIG_DOWNLOAD}
+    json.dump(routes, open(routes_file, "w"))
+    service.start(scenario, installer=False)
+    print("b) UI thread while the installer downloads %d MiB at full speed, %d runs (%s %s):"
+          % (BIG_DOWNLOAD >> 20, STALL_RUNS, arch, mode))
+    runs = []
+    for run in range(STALL_RUNS):
+        prefix.fresh_road(install_dir)
+        offset = log_size(prefix.log_file)
+        seen = run_probe(probe, "road", winpath(installer), "stall")
+        download = fields("seen " + seen.get("download_seen", ""))
+        secs = float(download.get("ms", 0)) / 1000
+        runs.append(stall_run(run, seen, prefix.log_file, offset, "downoad player cache", "ie download finished",
+                              "%.1f s from the click, %.1f MiB/s" % (secs, (BIG_DOWNLOAD >> 20) / secs if secs else 0)))
+    print_stall_summary(runs, "the click")
+    install_runs = runs
+
+    # b) again on page 3: the installation done, the game step fetches a big package.
+    service.stop()
+    scenario = os.path.join(work, "scenario-game")
+    shutil.copytree(os.path.join(ROOT, "testbed", "scenarios", "default"), scenario)
+    routes_file = os.path.join(scenario, "routes.json")
+    routes = json.load(open(routes_file))
+    routes["/apk/velmarok.apk"] = {"generated": BIG_DOWNLOAD}
+    json.dump(routes, open(routes_file, "w"))
+    properties = os.path.join(scenario, "dud", "properties")
+    answer = json.loads(open(properties, encoding="utf-8").read())
+    answer["data"].pop("gameid", None)  # without it the installer fetches the package itself
+    open(properties, "w", encoding="utf-8").write(json.dumps(answer, ensure_ascii=False))
+    service.start(scenario)
+    print("b) UI thread on the game page while the game step downloads a %d MiB package, from the end of the"
+          " installation to the end of the package, %d runs (%s %s):" % (BIG_DOWNLOAD >> 20, STALL_RUNS, arch, mode))
+    runs = []
+    for run in range(STALL_RUNS):
+        prefix.fresh_road(install_dir)
+        offset = log_size(prefix.log_file)
+        seen = run_probe(probe, "road", winpath(installer), "game")
+        game = fields("seen " + seen.get("game_seen", ""))
+        secs = float(game.get("ms", 0)) / 1000
+        package = os.path.join(install_dir, "Velmarok.apk")
+        fetched = os.path.isfile(package) and os.path.getsize(package) == BIG_DOWNLOAD
+        runs.append(stall_run(run, seen, prefix.log_file, offset, "start save config", "setup resolution",
+                              "%s, %.1f s" % ("fetched whole" if fetched else "NOT FETCHED WHOLE", secs)))
+    print_stall_summary(runs, "the installation ended")
+    print_switch_summary(install_runs, runs)
 
 
 if __name__ == "__main__":

@@ -186,6 +186,10 @@ private:
     std::string text_;
 };
 
+// Each counted span begins with a page switch (the install click shows page 2, the end of
+// the installation page 3): round trips begun this soon after its start are the switch's.
+constexpr double kSwitchMs = 1500;
+
 struct Sampling {
     HWND window = nullptr;
     HANDLE process = nullptr;
@@ -194,6 +198,7 @@ struct Sampling {
     std::vector<double> roundTrips;  // ms, one per WM_NULL answered
     std::atomic<double> started{0};  // when the counted span began
     double longestAt = 0;            // ms after that, when the longest round trip began
+    double switchLongest = 0;        // longest round trip begun in the span's first kSwitchMs
     int unanswered = 0;              // sends that timed out (5 s)
     SIZE_T peakWorkingSet = 0;       // largest sample
     SIZE_T peakPrivate = 0;
@@ -215,6 +220,7 @@ DWORD WINAPI probeThread(void* context) {
             if (s->roundTrips.empty() || took > *std::max_element(s->roundTrips.begin(), s->roundTrips.end())) {
                 s->longestAt = t0 - s->started;
             }
+            if (t0 - s->started < kSwitchMs) s->switchLongest = std::max(s->switchLongest, took);
             s->roundTrips.push_back(took);
         } else if (::IsWindow(s->window)) {
             ++s->unanswered;
@@ -346,6 +352,7 @@ int road(const std::wstring& exe, Road kind) {
         s.unanswered, percentile(s.roundTrips, 0.5), percentile(s.roundTrips, 0.99),
         percentile(s.roundTrips, 0.999),
         s.roundTrips.empty() ? 0.0 : *std::max_element(s.roundTrips.begin(), s.roundTrips.end()), s.longestAt);
+    say("switch max %.2f within_ms %.0f\n", s.switchLongest, kSwitchMs);
     say("memory samples %d peak_ws %zu peak_private %zu reported_peak_ws %zu\n", s.memorySamples, s.peakWorkingSet,
         s.peakPrivate, s.reportedPeak);
     if (toTheEnd) {
