@@ -286,14 +286,19 @@ void presentFloor(int rounds) {
     HBITMAP dib = ::CreateDIBSection(plainDc, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ oldDib = ::SelectObject(buffer, dib);
     std::fill_n(static_cast<DWORD*>(bits), 640 * 400, 0xFF203040u);
-    for (int i = 0; i < rounds; ++i) {
+    // With the place and size given each time, and then without them (the window stays
+    // where it is): the second is what a frame of a window that has not moved needs.
+    std::vector<double> inPlace;
+    for (int i = 0; i < rounds * 2; ++i) {
         POINT dst{0, 0};
         SIZE size{640, 400};
         POINT src{0, 0};
         BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        const bool place = i < rounds;
         const double start = nowMs();
-        ::UpdateLayeredWindow(plain, plainDc, &dst, &size, buffer, &src, 0, &blend, ULW_ALPHA);
-        samples.push_back(nowMs() - start);
+        ::UpdateLayeredWindow(plain, plainDc, place ? &dst : nullptr, place ? &size : nullptr, buffer, &src, 0,
+                              &blend, ULW_ALPHA);
+        (place ? samples : inPlace).push_back(nowMs() - start);
         pumpFor(0);
     }
     ::SelectObject(buffer, oldDib);
@@ -302,6 +307,7 @@ void presentFloor(int rounds) {
     ::ReleaseDC(plain, plainDc);
     ::DestroyWindow(plain);
     report("update_layered_window_only_640x400", samples);
+    report("update_layered_window_only_640x400_in_place", inPlace);
 }
 
 }  // namespace
