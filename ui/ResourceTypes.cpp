@@ -1,5 +1,7 @@
 #include "ui/ResourceTypes.h"
 
+#include "ui/TextExtentCache.h"
+
 namespace ui {
 
 void FreeImageInfo(TImageInfo* image) {
@@ -11,7 +13,10 @@ void FreeImageInfo(TImageInfo* image) {
 
 void FreeFontInfo(TFontInfo* font) {
     if (font == nullptr) return;
-    if (font->hFont != nullptr) DeleteObject(font->hFont);
+    if (font->hFont != nullptr) {
+        DeleteObject(font->hFont);
+        TextExtentCache::FontsChanged();
+    }
     delete font;
 }
 

@@ -11,6 +11,7 @@
 #include "ui/Gdi.h"
 #include "ui/RenderHelper.h"
 #include "ui/StringTable.h"
+#include "ui/TextExtentCache.h"
 #include "ui/WindowManager.h"
 
 namespace ui {
@@ -571,11 +572,55 @@ void HtmlLayout::Draw(RECT* links, CWideString* linkTexts, int& linkCount) {
 
 }  // namespace
 
+namespace {
+
+// A measure (DT_CALCRECT) answered from the window's cache: rc becomes what it was
+// calculated to from the same room before.
+bool measuredBefore(CWindowManagerUI* manager, const TextExtentCache::Key& key, RECT& rc) {
+    if (manager == nullptr) return false;
+    RECT measured{};
+    if (!manager->GetTextExtents().Find(key, measured)) return false;
+    ::OffsetRect(&measured, rc.left, rc.top);
+    rc = measured;
+    return true;
+}
+
+void rememberMeasure(CWindowManagerUI* manager, TextExtentCache::Key key, const RECT& room, const RECT& rc) {
+    if (manager == nullptr) return;
+    RECT measured = rc;
+    ::OffsetRect(&measured, -room.left, -room.top);
+    manager->GetTextExtents().Store(std::move(key), measured);
+}
+
+TextExtentCache::Key measureKey(HFONT font, UINT style, bool tagged, const RECT& rc, const CWideString& shown) {
+    TextExtentCache::Key key;
+    key.font = font;
+    key.style = style;
+    key.tagged = tagged;
+    key.width = rc.right - rc.left;
+    key.height = rc.bottom - rc.top;
+    key.text.assign(shown.GetData(), static_cast<size_t>(shown.GetLength()));
+    return key;
+}
+
+}  // namespace
+
 void CRenderHelper::DrawText(HDC hDC, CWindowManagerUI* manager, RECT& rc, const wchar_t* text, DWORD color, int font,
                              UINT style) {
     if (hDC == nullptr || text == nullptr) return;
     CWideString shown(text);
     TranslateText(shown);
+    if ((style & DT_CALCRECT) != 0 && manager != nullptr) {
+        HFONT handle = FontOf(manager, font);
+        TextExtentCache::Key key = measureKey(handle, style, false, rc, shown);
+        if (measuredBefore(manager, key, rc)) return;
+        const RECT room = rc;
+        HGDIOBJ old = ::SelectObject(hDC, handle);
+        ::DrawTextW(hDC, shown, -1, &rc, style | DT_NOPREFIX);
+        ::SelectObject(hDC, old);
+        rememberMeasure(manager, std::move(key), room, rc);
+        return;
+    }
     ::SetBkMode(hDC, TRANSPARENT);
     ::SetTextColor(hDC, ToColorRef(color));
     HGDIOBJ old = ::SelectObject(hDC, FontOf(manager, font));
@@ -591,14 +636,25 @@ void CRenderHelper::DrawHtmlText(HDC hDC, CWindowManagerUI* manager, RECT& rc, c
     }
     CWideString shown(text);
     TranslateText(shown);
+    const bool measure = (style & DT_CALCRECT) != 0;
+    const RECT room = rc;
+    TextExtentCache::Key key;
+    if (measure && manager != nullptr) {
+        key = measureKey(FontOf(manager, font), style, true, rc, shown);
+        if (measuredBefore(manager, key, rc)) {
+            linkCount = 0;
+            return;
+        }
+    }
     HtmlLayout layout(hDC, manager, rc, color, font, style);
     layout.Run(shown);
     layout.Finish();
-    if ((style & DT_CALCRECT) != 0) {
+    if (measure) {
         const SIZE extent = layout.Extent();
         rc.right = rc.left + extent.cx;
         rc.bottom = rc.top + extent.cy;
         linkCount = 0;
+        rememberMeasure(manager, std::move(key), room, rc);
         return;
     }
     layout.Draw(links, linkTexts, linkCount);

@@ -21,6 +21,7 @@
 #include "ui/DrawInfo.h"
 #include "ui/Gdi.h"
 #include "ui/ResourceTypes.h"
+#include "ui/TextExtentCache.h"
 #include "ui/UIEvents.h"
 #include "ui/UIString.h"
 
@@ -252,6 +253,8 @@ public:
     bool IsPainting() const { return m_msg.painting; }
     // The layers of a layered window kept composed between frames (Backdrop.h).
     CBackdrop& GetBackdrop() { return m_backdrop; }
+    // The sizes of texts measured in this window (TextExtentCache.h).
+    TextExtentCache& GetTextExtents() { return m_textExtents; }
     // Frames handed to the system so far, and the area of the last one (client
     // coordinates): what a change costs is seen from outside the paint.
     unsigned GetFrameCount() const { return m_msg.frames; }
@@ -323,6 +326,8 @@ private:
         MemoryCanvas mask;       // the layered image, drawn at client size
         RECT layeredDirty{};
         bool layeredTimer = false;  // the repaint timer runs while layeredDirty waits
+        bool presented = false;     // a layered frame reached the system, with the window at presentedRect
+        RECT presentedRect{};
         unsigned frames = 0;
         RECT lastFrame{};
         bool painting = false;
@@ -358,6 +363,7 @@ private:
     CBackdrop m_backdrop;
 
     ResourceTables m_res;
+    TextExtentCache m_textExtents;
 
     struct TimerInfo {
         CControlUI* sender;

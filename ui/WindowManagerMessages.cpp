@@ -47,6 +47,34 @@ bool removeItem(std::vector<T*>& list, T* item) {
 // start (utility::waitForStartupGate). A launch benchmark that started this process waits
 // on an event of this name to time the start-up from outside, alike for every program it
 // starts; without one, this is a single failed lookup per process.
+// The parts of one frame, timed; a frame longer than a frame's time is logged with them,
+// so that a stall the message loop reports can be traced to layout, composing or present.
+class FrameClock {
+public:
+    FrameClock() {
+        ::QueryPerformanceFrequency(&frequency_);
+        ::QueryPerformanceCounter(&last_);
+        start_ = last_;
+    }
+    // The time since the previous mark, in ms.
+    double Mark() {
+        LARGE_INTEGER now;
+        ::QueryPerformanceCounter(&now);
+        const double ms = ToMs(now.QuadPart - last_.QuadPart);
+        last_ = now;
+        return ms;
+    }
+    double Total() const { return ToMs(last_.QuadPart - start_.QuadPart); }
+
+private:
+    double ToMs(LONGLONG ticks) const {
+        return static_cast<double>(ticks) * 1000.0 / static_cast<double>(frequency_.QuadPart);
+    }
+    LARGE_INTEGER frequency_{};
+    LARGE_INTEGER start_{};
+    LARGE_INTEGER last_{};
+};
+
 void announceFirstFrame() {
     static bool announced = false;
     if (announced) return;
@@ -449,9 +477,10 @@ void CWindowManagerUI::UpdateLayout() {
     if (::IsRectEmpty(&rcClient)) return;
     m_tree.updateNeeded = false;
     if (m_tree.root->IsUpdateNeeded()) {
-        // The back buffers are sized to the client area.
-        m_msg.offscreen.reset();
-        m_msg.mask.reset();
+        // The back buffer and the layered mask stay: the frame makes them anew only when
+        // the client's size changed (OnPaintMessage, PaintLayered) or the scale (SetDpi).
+        // Recreating them on every page switch cost the present a fresh surface. The
+        // backdrop is composed again, since the tree's order may have changed.
         m_backdrop.Forget();
         m_tree.root->SetPos(rcClient, true);
     } else {
@@ -504,6 +533,7 @@ bool CWindowManagerUI::OnPaintMessage(HDC printDc, UINT printFlags) {
         return true;
     }
 
+    FrameClock clock;
     // A layered window resolves a pending focus once laid out: asked before, it would
     // wait for the layout with a second frame of the whole window.
     if (m_tree.focusNeeded && !(m_win.layered && m_tree.updateNeeded)) SetNextTabControl();
@@ -535,6 +565,7 @@ bool CWindowManagerUI::OnPaintMessage(HDC printDc, UINT printFlags) {
         return true;
     }
     m_msg.layeredDirty = RECT{};
+    const double layoutMs = clock.Mark();
 
     const SIZE clientSize{rcClient.right - rcClient.left, rcClient.bottom - rcClient.top};
     if (m_msg.offscreen.ok() && !m_msg.offscreen.hasSize(clientSize)) m_msg.offscreen.reset();
@@ -575,6 +606,7 @@ bool CWindowManagerUI::OnPaintMessage(HDC printDc, UINT printFlags) {
         }
     }
     CBackdrop::PassScope pass(m_backdrop, backdrop ? CBackdrop::Pass::OverBackdrop : CBackdrop::Pass::All);
+    const double backdropMs = clock.Mark();
 
     m_tree.root->DoPaint(target, rcPaint, nullptr);
     if (buffered) {
@@ -599,6 +631,7 @@ bool CWindowManagerUI::OnPaintMessage(HDC printDc, UINT printFlags) {
         }
     }
     ::RestoreDC(target, saved);
+    const double controlsMs = clock.Mark();
 
     if (buffered && m_win.layered) {
         PaintLayered(rcPaint, rcClient);
@@ -614,6 +647,14 @@ bool CWindowManagerUI::OnPaintMessage(HDC printDc, UINT printFlags) {
         ::SelectObject(ps.hdc, oldBrush);
     }
     ::EndPaint(m_hWndPaint, &ps);
+    const double presentMs = clock.Mark();
+    if (clock.Total() > DispatchWatch::kFrameMs) {
+        common::writeLog("CWindowManagerUI::OnPaintMessage", __LINE__,
+                         L"frame %.1f ms (%ldx%ld): layout %.1f, back buffer and backdrop %.1f, controls %.1f, "
+                         L"present %.1f",
+                         clock.Total(), rcPaint.right - rcPaint.left, rcPaint.bottom - rcPaint.top, layoutMs,
+                         backdropMs, controlsMs, presentMs);
+    }
     m_msg.painting = false;
     m_win.layeredChanged = false;
     ++m_msg.frames;
@@ -652,6 +693,13 @@ void CWindowManagerUI::PaintLayered(const RECT& rcPaint, const RECT& rcClient) {
     ::GetWindowRect(m_hWndPaint, &rcWindow);
     POINT ptDst{rcWindow.left, rcWindow.top};
     SIZE sizeWnd{rcWindow.right - rcWindow.left, rcWindow.bottom - rcWindow.top};
+    // A window that stays where and as large as it was last presented is handed no place
+    // or size: given them, the system moves the window to where it already is on every
+    // frame, which under Wine costs a frame of its own.
+    const bool inPlace =
+        !m_win.layeredChanged && m_msg.presented && ::EqualRect(&rcWindow, &m_msg.presentedRect) != FALSE;
+    POINT* place = inPlace ? nullptr : &ptDst;
+    SIZE* extent = inPlace ? nullptr : &sizeWnd;
     POINT ptSrc{0, 0};
     BLENDFUNCTION blend{AC_SRC_OVER, 0, m_win.layeredOpacity, AC_SRC_ALPHA};
     // A progress step changes a few controls: handing the system only that part keeps
@@ -660,19 +708,27 @@ void CWindowManagerUI::PaintLayered(const RECT& rcPaint, const RECT& rcClient) {
         UPDATELAYEREDWINDOWINFO info{};
         info.cbSize = sizeof(info);
         info.hdcDst = m_hDcPaint;
-        info.pptDst = &ptDst;
-        info.psize = &sizeWnd;
+        info.pptDst = place;
+        info.psize = extent;
         info.hdcSrc = m_msg.offscreen.dc();
         info.pptSrc = &ptSrc;
         info.pblend = &blend;
         info.dwFlags = ULW_ALPHA;
         info.prcDirty = &rcPaint;
-        if (indirect(m_hWndPaint, &info)) return;
+        if (indirect(m_hWndPaint, &info)) {
+            m_msg.presented = true;
+            m_msg.presentedRect = rcWindow;
+            return;
+        }
     }
-    if (!update(m_hWndPaint, m_hDcPaint, &ptDst, &sizeWnd, m_msg.offscreen.dc(), &ptSrc, 0, &blend, ULW_ALPHA)) {
+    if (!update(m_hWndPaint, m_hDcPaint, place, extent, m_msg.offscreen.dc(), &ptSrc, 0, &blend, ULW_ALPHA)) {
         common::writeLog("CWindowManagerUI::PaintLayered", __LINE__, L"UpdateLayeredWindow failed, err=%u",
                          ::GetLastError());
+        m_msg.presented = false;
+        return;
     }
+    m_msg.presented = true;
+    m_msg.presentedRect = rcWindow;
 }
 
 // ---- the message loop ----

@@ -97,7 +97,10 @@ CWindowManagerUI::ResourceTables::~ResourceTables() {
     for (TImageInfo* image : retiredImages) FreeImageInfo(image);
     for (TFontInfo* font : retiredFonts) FreeFontInfo(font);
     freeLists(defaultAttrs);
-    if (defaultFont.hFont != nullptr) DeleteObject(defaultFont.hFont);
+    if (defaultFont.hFont != nullptr) {
+        DeleteObject(defaultFont.hFont);
+        TextExtentCache::FontsChanged();
+    }
 }
 
 // ---- images ----
@@ -170,6 +173,7 @@ HFONT CWindowManagerUI::AddFont(int id, const wchar_t* faceName, int size, bool 
                                 bool shared) {
     HFONT font = createFont(faceName, size, bold, underline, italic);
     if (font == nullptr) return nullptr;
+    TextExtentCache::FontsChanged();  // texts of this id measured before were in another font
     auto* info = new TFontInfo();
     info->hFont = font;
     info->sFontName = faceName != nullptr ? CWideString(faceName, LF_FACESIZE) : CWideString();
@@ -256,6 +260,7 @@ void CWindowManagerUI::SetDefaultFont(const wchar_t* faceName, int size, bool bo
     if (font == nullptr) return;
     TFontInfo& target = shared ? GetSharedResources().defaultFont : m_res.defaultFont;
     if (target.hFont != nullptr) DeleteObject(target.hFont);
+    TextExtentCache::FontsChanged();
     target.hFont = font;
     target.sFontName = faceName != nullptr ? CWideString(faceName, LF_FACESIZE) : CWideString();
     target.iSize = size;

@@ -69,6 +69,7 @@ void CWindowManagerUI::SetDpi(int dpi) {
         m_res.retiredFonts.push_back(static_cast<TFontInfo*>(m_res.scaledFonts.GetDataAt(i)));
     }
     m_res.scaledFonts.RemoveAll();
+    m_textExtents.Clear();
     // The back buffers and the layered mask are drawn at the old size.
     m_msg.offscreen.reset();
     m_msg.mask.reset();

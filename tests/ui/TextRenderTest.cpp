@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cwchar>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -210,6 +212,90 @@ TEST_F(TextTest, LabelAttributesAndSizeEstimate) {
     EXPECT_NE(0u, aligned.GetTextStyle() & DT_END_ELLIPSIS);
     aligned.SetAttribute(L"enabledeffect", L"true");  // accepted, not a custom attribute
     EXPECT_EQ(nullptr, aligned.GetCustomAttribute(L"enabledeffect"));
+}
+
+TEST_F(TextTest, MeasuresComeBackFromTheWindowsCacheAsTheTextWouldMeasure) {
+    // Every measure is taken once per font, style, room and text: the same text measured
+    // again is a look-up, and what it answers is what measuring gives.
+    struct Case {
+        const wchar_t* text;
+        UINT style;
+        LONG width;  // the room
+        bool tagged;
+    };
+    const Case cases[] = {
+        {L"Install now", DT_SINGLELINE | DT_VCENTER, 9999, false},
+        {L"one two three four five six seven", DT_WORDBREAK, 80, false},
+        {L"one two three four five six seven", DT_WORDBREAK, 400, false},
+        {L"Install <b>now</b>", DT_SINGLELINE | DT_VCENTER, 9999, true},
+        {L"one <b>two</b> three four five six seven", DT_WORDBREAK, 80, true},
+    };
+    DrawCanvas canvas(10, 10);
+    manager_.GetTextExtents().Clear();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::string(c.text, c.text + wcslen(c.text)) << " in " << c.width);
+        const size_t before = manager_.GetTextExtents().Size();
+        RECT first{5, 7, 5 + c.width, 7 + 500};
+        RECT again{5, 7, 5 + c.width, 7 + 500};
+        RECT moved{105, 207, 105 + c.width, 207 + 500};  // the same room elsewhere
+        for (RECT* rc : {&first, &again, &moved}) {
+            int links = 0;
+            if (c.tagged) {
+                CRenderHelper::DrawHtmlText(canvas.dc(), &manager_, *rc, c.text, 0, nullptr, nullptr, links, kFont,
+                                            c.style | DT_CALCRECT);
+            } else {
+                CRenderHelper::DrawText(canvas.dc(), &manager_, *rc, c.text, 0, kFont, c.style | DT_CALCRECT);
+            }
+        }
+        EXPECT_EQ(before + 1, manager_.GetTextExtents().Size());
+        RECT direct{5, 7, 5 + c.width, 7 + 500};
+        if (!c.tagged) {
+            HGDIOBJ old = ::SelectObject(canvas.dc(), manager_.GetFont(kFont));
+            ::DrawTextW(canvas.dc(), c.text, -1, &direct, c.style | DT_CALCRECT | DT_NOPREFIX);
+            ::SelectObject(canvas.dc(), old);
+        }
+        EXPECT_TRUE(::EqualRect(&first, &again));
+        EXPECT_EQ(first.right - first.left, moved.right - moved.left);
+        EXPECT_EQ(first.bottom - first.top, moved.bottom - moved.top);
+        EXPECT_EQ(105, moved.left);
+        EXPECT_EQ(207, moved.top);
+        if (!c.tagged) {
+            EXPECT_EQ(direct.right - direct.left, first.right - first.left);
+            EXPECT_EQ(direct.bottom - direct.top, first.bottom - first.top);
+        }
+    }
+}
+
+TEST_F(TextTest, ALabelMeasuresAnewWhenItsFontOrTranslationChanges) {
+    // A measure kept from before would leave the label at its old size.
+    SetString(L"uidraw_cached", L"Install");
+    CLabelUI label;
+    label.SetManager(&manager_, nullptr, false);
+    label.SetAttribute(L"font", L"7");
+    label.SetAttribute(L"text", L"@uidraw_cached");
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"the translation", [] { SetString(L"uidraw_cached", L"Install the player now"); }},
+        {"the font, made larger",
+         [&] { ASSERT_NE(nullptr, manager_.AddFont(kFont, L"Tahoma", 32, false, false, false)); }},
+        {"the default font",
+         [&] {
+             label.SetAttribute(L"font", L"-1");
+             manager_.SetDefaultFont(L"Tahoma", 40, false, false, false);
+         }},
+    };
+    LONG width = label.EstimateSize(SIZE{2000, 500}).cx;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        label.SetText(L"@uidraw_cached");  // the label's own estimate goes; the window's cache may stay
+        const LONG now = label.EstimateSize(SIZE{2000, 500}).cx;
+        EXPECT_GT(now, width);
+        width = now;
+    }
 }
 
 TEST_F(TextTest, ChineseAndEnglishLabelsDrawThroughTheSubstitutedFont) {

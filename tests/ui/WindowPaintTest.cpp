@@ -17,6 +17,7 @@
 #include "support/TempDir.h"
 #include "WindowTestSupport.h"
 #include "ui/Container.h"
+#include "ui/TabLayout.h"
 
 using namespace ui;
 using namespace uitest;
@@ -420,6 +421,51 @@ TEST_F(WindowPaint, LayeredFramesDrawnOverTheKeptBackdropMatchFramesPaintedWhole
             EXPECT_TRUE(frame.top >= row.top && frame.bottom <= row.bottom)
                 << frame.left << "," << frame.top << "," << frame.right << "," << frame.bottom;
         }
+    }
+}
+
+TEST_F(WindowPaint, APageSwitchKeepsTheLayeredBackBufferAndANewSizeRemakesIt) {
+    // A switch lays the whole tree out again, but at the same size and scale: making the
+    // back buffer anew cost the switch's frame a fresh surface to present. The frame
+    // must still be the one a paint of the whole tree gives.
+    TestWindow& window = open(
+        L"<Window size=\"120,80\"><TabLayout name=\"tabs\" bkcolor=\"#FF203040\">"
+        L"<VerticalLayout bkcolor=\"#FF0000FF\"><Label text=\"one\" textcolor=\"#FFFFFFFF\"/></VerticalLayout>"
+        L"<VerticalLayout bkcolor=\"#80FF0000\"><Label text=\"two\" textcolor=\"#FFFFFFFF\"/>"
+        L"<Control height=\"20\" bkcolor=\"#C0FFFF00\"/></VerticalLayout>"
+        L"</TabLayout></Window>");
+    window.Manager().SetLayered(true);
+    ASSERT_TRUE(pumpUntil([&] { return window.Manager().GetOffscreenDC() != nullptr; }));
+    pump(60);
+    auto* tabs = static_cast<CTabLayoutUI*>(window.Find(L"tabs"));
+    ASSERT_NE(nullptr, tabs);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        int width, height;
+        bool sameBuffer;
+    };
+    const Step steps[] = {
+        {"to the second page", [&] { tabs->SelectItem(1); }, 120, 80, true},
+        {"back to the first", [&] { tabs->SelectItem(0); }, 120, 80, true},
+        {"a new size",
+         [&] {
+             ::SetWindowPos(window.GetHWND(), nullptr, 0, 0, 140, 90, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+         },
+         140, 90, false},
+        {"the second page at the new size", [&] { tabs->SelectItem(1); }, 140, 90, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const HDC dc = window.Manager().GetOffscreenDC();
+        const HGDIOBJ buffer = ::GetCurrentObject(dc, OBJ_BITMAP);
+        const unsigned frames = window.Manager().GetFrameCount();
+        step.change();
+        ASSERT_TRUE(pumpUntil([&] { return window.Manager().GetFrameCount() != frames; }));
+        pump(60);
+        const HDC nowDc = window.Manager().GetOffscreenDC();
+        EXPECT_EQ(step.sameBuffer, nowDc == dc && ::GetCurrentObject(nowDc, OBJ_BITMAP) == buffer);
+        EXPECT_EQ(0, differing(dibColours(nowDc), paintedWhole(window, step.width, step.height)));
     }
 }
 
