@@ -26,7 +26,8 @@ run it; or x86_64, which 64-bit Wine runs natively). Every figure set is labelle
     bench/window_bench.py TEST_BUILD_DIR      (inside scripts/private-ns, as bench.sh runs it)
 
 VELMAROK_BENCH_ROUNDS sets the launch rounds (default 10); VELMAROK_BENCH_ONLY=launch
-stops after a), for working on start-up.
+stops after a), for working on start-up; VELMAROK_BENCH_ONLY=memory stops after d), for
+working on the launch and the road's memory without the long download runs.
 """
 import json
 import os
@@ -480,6 +481,8 @@ def main():
                 print("     %-45s %6.1f MiB" % (kind, size / 1048576))
         print("   UI round trips on this road (stand-in download of %s): %s"
               % ("a few KiB", seen.get("probes", "none")))
+        if os.environ.get("VELMAROK_BENCH_ONLY") == "memory":
+            return
 
         # b) the stall figure: a big download at full speed, STALL_RUNS times.
         service.stop()
