@@ -20,6 +20,7 @@
 #include "ui/Backdrop.h"
 #include "ui/DrawInfo.h"
 #include "ui/Gdi.h"
+#include "ui/LayeredMask.h"
 #include "ui/ResourceTypes.h"
 #include "ui/UIEvents.h"
 #include "ui/UIString.h"
@@ -320,7 +321,7 @@ private:
         CWindowManagerUI* manager;
         CWideString name;
         MemoryCanvas offscreen;  // layered: a 32-bit DIB whose pixels are reached directly
-        MemoryCanvas mask;       // the layered image, drawn at client size
+        LayeredMask mask;        // the layered image's alpha, drawn at client size
         RECT layeredDirty{};
         bool layeredTimer = false;  // the repaint timer runs while layeredDirty waits
         unsigned frames = 0;
