@@ -26,8 +26,9 @@ run it; or x86_64, which 64-bit Wine runs natively). Every figure set is labelle
     bench/window_bench.py TEST_BUILD_DIR      (inside scripts/private-ns, as bench.sh runs it)
 
 VELMAROK_BENCH_ROUNDS sets the launch rounds (default 10); VELMAROK_BENCH_ONLY=launch
-stops after a), for working on start-up; VELMAROK_BENCH_ONLY=stall runs b) alone, for
-working on the UI thread.
+stops after a), for working on start-up; VELMAROK_BENCH_ONLY=memory stops after d), for
+working on the launch and the road's memory without the long download runs;
+VELMAROK_BENCH_ONLY=stall runs b) alone, for working on the UI thread.
 """
 import json
 import os
@@ -415,7 +416,7 @@ def main():
         only = os.environ.get("VELMAROK_BENCH_ONLY")
         if only != "stall":
             launch_and_road(probe, bare, installer, install_dir, prefix, rounds, arch, mode)
-        if only != "launch":
+        if only not in ("launch", "memory"):
             stall_roads(probe, installer, install_dir, prefix, service, work, arch, mode)
     finally:
         service.stop()

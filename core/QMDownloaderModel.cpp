@@ -36,18 +36,28 @@ void QMDownloaderModel::init(const wchar_t* commandLine) {
 }
 
 void QMDownloaderModel::startBackgroundWork() {
-    analytics_.calcPCID();
-    ZKReporter::instance().init(openid_, analytics_.pcid());
-    // The window needs no answer for its first frame, and the fetch's TLS start-up would
-    // slow that frame down on a machine with few cores: it begins once the frame is up.
-    // The cap keeps a run whose window is slow or never comes from waiting on it.
-    Runable* task = makeFunctionRunable([this] {
-        if (!utility::waitForStartupGate(kStartupGateCapMs)) {
-            common::writeLog("QMDownloaderModel::init", __LINE__, L"no first frame within %u ms",
-                             static_cast<unsigned>(kStartupGateCapMs));
-        }
-        _threadGetPlayerUrl();
+    // The window needs neither for its first frame: the reporter (with the device id's
+    // registry, file and adapter reads, which load iphlpapi and the DNS library) and the
+    // configuration fetch (whose TLS start-up would slow that frame down on a machine
+    // with few cores) start once the frame is up. The cap keeps a run whose window is
+    // slow or never comes from waiting on it. A model ended meanwhile starts nothing.
+    utility::afterStartupGate(kStartupGateCapMs, [] {
+        if (QMDownloaderModel* model = QMDownloaderModel::instance()) model->startAfterFirstFrame();
     });
+}
+
+void QMDownloaderModel::startAfterFirstFrame() {
+    if (!utility::waitForStartupGate(0)) {
+        common::writeLog("QMDownloaderModel::init", __LINE__, L"no first frame within %u ms",
+                         static_cast<unsigned>(kStartupGateCapMs));
+    }
+    // The reporter works the id out on its own thread, from a copy of the sources: the
+    // model may end before that thread does.
+    ZKReporter::instance().init(openid_, [analytics = analytics_]() mutable {
+        analytics.calcPCID();
+        return analytics.pcid();
+    });
+    Runable* task = makeFunctionRunable([this] { _threadGetPlayerUrl(); });
     if (!configWorker_.start(task)) {
         task->release();  // a refused task stays with the caller
         common::writeLog("QMDownloaderModel::init", __LINE__, L"configuration worker not started");

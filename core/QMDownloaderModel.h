@@ -46,8 +46,10 @@ public:
     // The same with the executable's path given, without starting anything: launch
     // parameters, installed version, install folder and command line.
     void initFrom(const std::wstring& exePath, const wchar_t* commandLine);
-    // The rest of init: device id and event reporter, then the configuration worker.
+    // The rest of init: the event reporter (and the device id) and the configuration
+    // worker, queued to start after the first frame (startAfterFirstFrame).
     void startBackgroundWork();
+    void startAfterFirstFrame();
 
     std::wstring getOpenId() const { return openid_; }
     std::wstring getInstallDir() const {

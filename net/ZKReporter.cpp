@@ -56,6 +56,11 @@ void ZKReporter::init(const std::wstring& openid, const std::wstring& deviceId) 
     if (!thread_.start(task)) task->release();
 }
 
+void ZKReporter::init(const std::wstring& openid, DeviceIdSource deviceId) {
+    deviceIdSource_ = std::move(deviceId);
+    init(openid, std::wstring());
+}
+
 void ZKReporter::report(const std::wstring& key, PropertiesFunction properties) {
     ReportEvent event;
     event.key = key;
@@ -152,6 +157,10 @@ void ZKReporter::send(const std::string& body, std::size_t count) {
 }
 
 void ZKReporter::_threadReport() {
+    if (deviceIdSource_) {
+        deviceId_ = deviceIdSource_();
+        deviceIdSource_ = nullptr;
+    }
     // A stop that came before this thread ran still lets the queue leave once.
     for (;;) {
         // Once stopping, the event was already signalled: drain without waiting, so that

@@ -49,6 +49,11 @@ public:
     // Stores the run's ids and starts the sending thread. Events reported earlier wait
     // for the first batch.
     void init(const std::wstring& openid, const std::wstring& deviceId);
+    // The same, with the device id worked out first thing on the sending thread: its
+    // registry, file and adapter reads stay off the caller's thread. Every batch
+    // carries the id.
+    using DeviceIdSource = std::function<std::wstring()>;
+    void init(const std::wstring& openid, DeviceIdSource deviceId);
     // Queues an event; it leaves with the next batch.
     void report(const std::wstring& key, PropertiesFunction properties = nullptr);
     // Queues an event whose "properties" carry one text more: name = value.
@@ -73,7 +78,8 @@ private:
     CRITICAL_SECTION lock_;
     utility::OwnedHandle wakeEvent_;
     std::wstring openid_;
-    std::wstring deviceId_;
+    std::wstring deviceId_;  // written before the thread starts or on the thread itself
+    DeviceIdSource deviceIdSource_;  // read by the thread once, before its first batch
     std::atomic<bool> stop_{false};
     std::atomic<bool> cancel_{false};  // ends the request on its way
     const std::string uploadUrl_;

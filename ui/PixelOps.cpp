@@ -32,9 +32,9 @@ inline uint32_t Faded(uint32_t src, uint32_t fade) {
 
 }  // namespace
 
-void ApplyMask(uint32_t* dst, const uint32_t* mask, int count) {
+void ApplyMask(uint32_t* dst, const uint8_t* alpha, int count) {
     for (int i = 0; i < count; ++i) {
-        const uint32_t a = mask[i] >> 24;
+        const uint32_t a = alpha[i];
         if (a == 255) {
             dst[i] |= 0xFF000000u;
         } else if (a == 0) {

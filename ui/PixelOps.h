@@ -14,9 +14,10 @@ inline uint32_t MulDiv255(uint32_t x, uint32_t a) {
     return (n + 1 + (n >> 8)) >> 8;
 }
 
-// Each pixel takes its mask pixel's alpha A as its own, its colour channels scaled by
-// A / 255 (a layered window's shape over colours that GDI left without alpha).
-void ApplyMask(uint32_t* dst, const uint32_t* mask, int count);
+// Each pixel takes its alpha A from the mask (one byte a pixel) as its own, its colour
+// channels scaled by A / 255 (a layered window's shape over colours that GDI left
+// without alpha).
+void ApplyMask(uint32_t* dst, const uint8_t* alpha, int count);
 
 // Source-over of one premultiplied colour over count pixels.
 void BlendSolid(uint32_t* dst, int count, uint32_t color);

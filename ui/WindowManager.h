@@ -20,6 +20,7 @@
 #include "ui/Backdrop.h"
 #include "ui/DrawInfo.h"
 #include "ui/Gdi.h"
+#include "ui/LayeredMask.h"
 #include "ui/ResourceTypes.h"
 #include "ui/TextExtentCache.h"
 #include "ui/UIEvents.h"
@@ -323,7 +324,7 @@ private:
         CWindowManagerUI* manager;
         CWideString name;
         MemoryCanvas offscreen;  // layered: a 32-bit DIB whose pixels are reached directly
-        MemoryCanvas mask;       // the layered image, drawn at client size
+        LayeredMask mask;        // the layered image's alpha, drawn at client size
         RECT layeredDirty{};
         bool layeredTimer = false;  // the repaint timer runs while layeredDirty waits
         bool presented = false;     // a layered frame reached the system, with the window at presentedRect

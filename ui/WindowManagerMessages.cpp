@@ -667,25 +667,13 @@ bool CWindowManagerUI::OnPaintMessage(HDC printDc, UINT printFlags) {
 void CWindowManagerUI::PaintLayered(const RECT& rcPaint, const RECT& rcClient) {
     const SIZE size = m_msg.offscreen.size();
     if (!m_win.layeredImage.sDrawString.IsEmpty()) {
-        bool redraw = m_win.layeredChanged;
-        if (!m_msg.mask.hasSize(size)) {
-            redraw = m_msg.mask.create(m_hDcPaint, size.cx, size.cy);
-        } else if (redraw) {
-            std::memset(m_msg.mask.bits(), 0, static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy) * 4);
+        if (m_win.layeredChanged || !m_msg.mask.hasSize(size)) {
+            (void)m_msg.mask.Draw(m_hDcPaint, size, [&](HDC dc) {
+                CRenderHelper::DrawImageInfo(dc, this, rcClient, rcClient, m_win.layeredImage);
+            });
         }
-        if (redraw) CRenderHelper::DrawImageInfo(m_msg.mask.dc(), this, rcClient, rcClient, m_win.layeredImage);
-        if (m_msg.mask.bits() != nullptr) {
-            ::GdiFlush();  // GDI's drawing reaches the pixels before they are read
-            RECT r = rcPaint;
-            if (clampToSize(r, size)) {
-                for (LONG y = r.top; y < r.bottom; ++y) {
-                    const size_t offset = static_cast<size_t>(y) * size.cx + r.left;
-                    pixels::ApplyMask(reinterpret_cast<uint32_t*>(m_msg.offscreen.bits()) + offset,
-                                      reinterpret_cast<const uint32_t*>(m_msg.mask.bits()) + offset,
-                                      static_cast<int>(r.right - r.left));
-                }
-            }
-        }
+        RECT r = rcPaint;
+        if (clampToSize(r, size)) m_msg.mask.ApplyTo(m_msg.offscreen.bits(), r);
     }
     auto update = updateLayeredWindowFn();
     if (update == nullptr) return;

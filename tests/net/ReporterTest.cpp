@@ -5,6 +5,7 @@
 
 #include <rapidjson/document.h>
 
+#include <atomic>
 #include <chrono>
 #include <regex>
 #include <set>
@@ -120,6 +121,36 @@ TEST_F(Reporter, AOneParameterEventAddsItsTextAsUtf8AfterTheRunsOwnProperties) {
     const auto last = properties.MemberEnd() - 1;
     EXPECT_STREQ(last->name.GetString(), "failure_reason");
     EXPECT_STREQ(last->value.GetString(), u8"安装超时 \"180s\"");
+}
+
+// The device id can be worked out on the reporter's own thread (its adapter query loads
+// network libraries the caller's start has no use for): asked once, before the first
+// batch, which carries it.
+TEST_F(Reporter, ADeviceIdSourceIsAskedOnceOnTheReportersThreadAndEveryBatchCarriesIt) {
+    std::atomic<int> asked{0};
+    std::atomic<DWORD> askedOn{0};
+    reporter_.init(L"openid", [&] {
+        ++asked;
+        askedOn = GetCurrentThreadId();
+        return std::wstring(L"2-from-the-source");
+    });
+    reporter_.report(L"first");
+    reporter_.notify();
+    ASSERT_EQ(waitForUploads(1).size(), 1u);
+    reporter_.report(L"second");
+    reporter_.stop();
+    const auto uploads = testbed::requestsTo(kUploadPath);
+    ASSERT_EQ(uploads.size(), 2u);
+    EXPECT_EQ(asked.load(), 1);
+    EXPECT_NE(askedOn.load(), 0u);
+    EXPECT_NE(askedOn.load(), GetCurrentThreadId());
+    for (const testbed::Request& upload : uploads) {
+        rapidjson::Document body;
+        body.Parse(upload.body.c_str());
+        ASSERT_TRUE(body.IsArray() && body.Size() == 1u) << upload.body;
+        EXPECT_STREQ(body[0]["properties"]["device_id"].GetString(), "2-from-the-source");
+        EXPECT_STREQ(body[0]["properties"]["dud_mac"].GetString(), "2-from-the-source");
+    }
 }
 
 TEST_F(Reporter, NotifyWithAnEmptyQueueSendsNothing) {

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/SysLog.h"
@@ -160,18 +161,45 @@ TEST(SystemInfo, TickCountsOfBothFormsAdvanceInMilliseconds) {
 }
 
 // Held-back start-up work waits at most its cap while no frame is up, then runs at once
-// for good once the gate is open.
+// for good once the gate is open. Work queued behind the gate holds no thread: the cap
+// reaches it through the queuing thread's message loop, the opening on the opener's
+// thread. One test: the gate is the process's and opens only once.
 TEST(StartupGate, ClosedItHoldsForTheCapOpenItHoldsNoMore) {
     const DWORD before = GetTickCount();
     EXPECT_FALSE(utility::waitForStartupGate(120));
     EXPECT_GE(GetTickCount() - before, 100u);
-    std::thread opener([] {
+
+    const DWORD self = GetCurrentThreadId();
+    std::vector<std::pair<char, DWORD>> ran;  // which work, on which thread
+    utility::afterStartupGate(150, [&] { ran.emplace_back('a', GetCurrentThreadId()); });
+    EXPECT_TRUE(ran.empty());
+    const DWORD queued = GetTickCount();
+    for (MSG msg; ran.empty() && GetTickCount() - queued < 5000;) {
+        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            DispatchMessageW(&msg);
+        } else {
+            Sleep(5);
+        }
+    }
+    ASSERT_EQ(ran.size(), 1u) << "the cap never let the work run";
+    EXPECT_GE(GetTickCount() - queued, 120u);
+    EXPECT_EQ(ran[0].second, self);
+
+    utility::afterStartupGate(60000, [&] { ran.emplace_back('b', GetCurrentThreadId()); });
+    DWORD openerId = 0;
+    std::thread opener([&] {
         Sleep(50);
+        openerId = GetCurrentThreadId();
         utility::openStartupGate();
     });
     EXPECT_TRUE(utility::waitForStartupGate(5000));
     opener.join();
+    ASSERT_EQ(ran.size(), 2u) << "the opening did not run the queued work";
+    EXPECT_EQ(ran[1], std::make_pair('b', openerId));
     const DWORD open = GetTickCount();
     EXPECT_TRUE(utility::waitForStartupGate(5000));
     EXPECT_LT(GetTickCount() - open, 1000u);
+    utility::afterStartupGate(60000, [&] { ran.emplace_back('c', GetCurrentThreadId()); });
+    ASSERT_EQ(ran.size(), 3u) << "work queued behind an open gate waited";
+    EXPECT_EQ(ran[2], std::make_pair('c', self));
 }

@@ -1,12 +1,16 @@
 // Image attribute strings and the pixels the drawing operations produce.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "DrawCanvas.h"
 #include "support/TempDir.h"
 #include "ui/Gdi.h"
+#include "ui/LayeredMask.h"
 #include "ui/RenderHelper.h"
 #include "ui/WindowManager.h"
 
@@ -332,4 +336,38 @@ TEST_F(ImageInfoTest, StateQuartersAndFailedImagesAreNotRetried) {
     color.sDrawString = L"color='#FF00FF00'";
     ASSERT_TRUE(CRenderHelper::DrawImageInfo(canvas.dc(), &manager_, item, item, color));
     EXPECT_EQ(RGB(0, 255, 0), canvas.At(5, 5));
+}
+
+// A layered window's shape keeps only the alpha of its drawn image: each pixel of the
+// repainted part takes the mask's alpha, colours scaled with it; pixels outside the part
+// and a mask of another size stay as they are.
+TEST(LayeredMaskTest, KeepsTheDrawnAlphaAndAppliesItOnlyWithinThePart) {
+    ui::LayeredMask mask;
+    const SIZE size{4, 2};
+    EXPECT_FALSE(mask.hasSize(size));
+    const BYTE alphas[8] = {255, 128, 0, 255, 0, 64, 255, 255};
+    ASSERT_TRUE(mask.Draw(nullptr, size, [&](HDC dc) {
+        const ui::MemoryCanvas* canvas = ui::MemoryCanvas::Of(dc);
+        ASSERT_NE(canvas, nullptr);
+        for (int i = 0; i < 8; ++i) canvas->bits()[i * 4 + 3] = alphas[i];
+    }));
+    EXPECT_TRUE(mask.hasSize(size));
+    EXPECT_FALSE(mask.hasSize(SIZE{2, 4}));
+
+    uint32_t pixels[8];
+    std::fill(std::begin(pixels), std::end(pixels), 0x00C86432u);  // GDI's colour, no alpha
+    mask.ApplyTo(reinterpret_cast<BYTE*>(pixels), RECT{0, 0, 3, 1});
+    EXPECT_EQ(pixels[0], 0xFFC86432u);
+    EXPECT_EQ(pixels[1] >> 24, 128u);
+    EXPECT_NEAR(static_cast<int>(pixels[1] & 0xFF), 0x32 * 128 / 255, 1);
+    EXPECT_EQ(pixels[2], 0u);
+    for (int i = 3; i < 8; ++i) EXPECT_EQ(pixels[i], 0x00C86432u) << "pixel " << i << " is outside the part";
+
+    mask.ApplyTo(reinterpret_cast<BYTE*>(pixels), RECT{-5, 1, 99, 9});  // clamped to the mask
+    EXPECT_EQ(pixels[4], 0u);
+    EXPECT_EQ(pixels[5] >> 24, 64u);
+    EXPECT_EQ(pixels[7], 0xFFC86432u);
+
+    mask.reset();
+    EXPECT_FALSE(mask.hasSize(size));
 }
