@@ -17,6 +17,8 @@
 #include "support/TempDir.h"
 #include "WindowTestSupport.h"
 #include "ui/Container.h"
+#include "ui/Gdi.h"
+#include "ui/RenderHelper.h"
 #include "ui/TabLayout.h"
 
 using namespace ui;
@@ -344,22 +346,12 @@ std::vector<DWORD> dibColours(HDC dc) {
 
 // The window's tree painted whole, as WM_PRINTCLIENT paints it, over black.
 std::vector<DWORD> paintedWhole(TestWindow& window, int width, int height) {
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = width;
-    bmi.bmiHeader.biHeight = -height;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
+    ui::OwnedMemoryDC dc(nullptr);
     void* bits = nullptr;
-    HDC dc = ::CreateCompatibleDC(nullptr);
-    HBITMAP dib = ::CreateDIBSection(dc, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = ::SelectObject(dc, dib);
-    ::SendMessageW(window.GetHWND(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-    std::vector<DWORD> out = dibColours(dc);
-    ::SelectObject(dc, old);
-    ::DeleteObject(dib);
-    ::DeleteDC(dc);
-    return out;
+    ui::OwnedBitmap dib(ui::CRenderHelper::CreateDib32(dc.get(), width, height, &bits));
+    ui::SelectGuard selected(dc.get(), dib.get());
+    ::SendMessageW(window.GetHWND(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc.get()), PRF_CLIENT);
+    return dibColours(dc.get());
 }
 
 int differing(const std::vector<DWORD>& a, const std::vector<DWORD>& b) {

@@ -70,6 +70,14 @@ protected:
         startReporter();
         testbed::reset();
     }
+    // The main window as the program shows it, with the boxes it opens over itself.
+    void showThrough(QMDownloaderImpl& application) {
+        application.showMainFrame();
+        frame = application.mainFrame();
+        ASSERT_NE(frame, nullptr);
+        hwnd = frame->GetHWND();
+        pump(100);
+    }
     // The stand-in emulator in the install folder; it writes its command line to a journal.
     void placeEmulator() {
         ASSERT_TRUE(core_test::copyFile(core_test::standin(L"programs\\qmplayer.exe"), installDir + L"qmplayer.exe"));
@@ -343,10 +351,7 @@ TEST_F(MainFrameEnds, QuitInTheThirtyTwoBitQuestionClosesTheMainWindow) {
     utility::usystem::overrideSystemFacts({10, 0});
     ProductConfig::instance().setVariant(3);
     QMDownloaderImpl application;
-    application.showMainFrame();
-    frame = application.mainFrame();
-    hwnd = frame->GetHWND();
-    pump(100);
+    showThrough(application);
     HWND box = windriver::findThreadWindow(L"MessageBoxWindow");
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(windriver::clickControl(box, windriver::findControlByText(box, L"退出")));
@@ -406,10 +411,7 @@ TEST_F(MainFrameEnds, ThirtyTwoBitSystemsAreAskedOnlyForTheSixtyFourBitVariants)
         const size_t logged = testing_support::capturedLog().size();
         {
             QMDownloaderImpl application;
-            application.showMainFrame();
-            frame = application.mainFrame();
-            hwnd = frame->GetHWND();
-            pump(100);
+            showThrough(application);
             EXPECT_EQ(msg::isOpen(k32BitQuestion), variant == 3 || variant == 5);
             EXPECT_FALSE(msg::isOpen(kVersionNotice));
         }
@@ -428,10 +430,7 @@ TEST_F(MainFrameEnds, DownloadNowSwitchesToTheCompatibleBuild) {
     inside(model).dud5VersionShow_ = L"5.1.2";
     inside(model).dud5Url_ = L"https://cdn.example/zkinst5.exe";
     QMDownloaderImpl application;
-    application.showMainFrame();
-    frame = application.mainFrame();
-    hwnd = frame->GetHWND();
-    pump(100);
+    showThrough(application);
     HWND box = windriver::findThreadWindow(L"MessageBoxWindow");
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(windriver::clickControl(box, windriver::findControlByText(box, L"立即下载")));
@@ -451,10 +450,7 @@ TEST_F(MainFrameEnds, DownloadNowSwitchesToTheCompatibleBuild) {
 TEST_F(MainFrameEnds, SixtyFourBitSystemsAreNotAsked) {
     ProductConfig::instance().setVariant(3);
     QMDownloaderImpl application;
-    application.showMainFrame();
-    frame = application.mainFrame();
-    hwnd = frame->GetHWND();
-    pump(100);
+    showThrough(application);
     EXPECT_FALSE(msg::isOpen(k32BitQuestion));
 }
 
