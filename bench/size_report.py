@@ -45,7 +45,7 @@ def origin(path):
     ours = {"libui.a": "ui", "libcore.a": "core", "libnet.a": "net", "libplatform.a": "platform",
             "libwindows.a": "windows"}
     if base in ours:
-        return "ours: " + ours[base], "%s/%s" % (ours[base], member.replace(".cpp.obj", ".cpp"))
+        return "ours: " + ours[base], "%s/%s" % (ours[base], re.sub(r"\.(cpp|c)\.obj$", r".\1", member))
     if base.endswith(".obj") or base.endswith(".o") and "CMakeFiles" in archive:
         return "ours: executable", base.replace(".cpp.obj", ".cpp")
     groups = [("libcurl", "libcurl"), ("liblzmasdk", "LZMA SDK (7z reader)"), ("libstdc++", "libstdc++"),

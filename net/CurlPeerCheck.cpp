@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "net/CurlCallback.h"
 #include "platform/Log.h"
 #include "platform/TextCodec.h"
 
@@ -68,7 +69,7 @@ DWORD verifyChain(PCCERT_CONTEXT certificate, const std::wstring& host) {
     return result;
 }
 
-int checkPeer(void* userdata, char*, char*, int, int) {
+int verifyPeer(void* userdata) {
     PeerCheck* check = static_cast<PeerCheck*>(userdata);
     CURL* curl = check->curl;
     curl_tlssessioninfo* session = nullptr;
@@ -97,6 +98,12 @@ int checkPeer(void* userdata, char*, char*, int, int) {
         return CURL_PREREQFUNC_ABORT;
     }
     return CURL_PREREQFUNC_OK;
+}
+
+int checkPeer(void* userdata, char*, char*, int, int) noexcept {
+    // A check that could not finish never lets the request go on.
+    return answerCurl("utility::requireVerifiedPeer", static_cast<int>(CURL_PREREQFUNC_ABORT),
+                      [&] { return verifyPeer(userdata); });
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 
+#include "net/CurlCallback.h"
 #include "net/CurlPeerCheck.h"
 #include "net/HttpResponseHead.h"
 #include "net/ResumableFile.h"
@@ -58,7 +59,7 @@ struct MemoryBlock {
     ~MemoryBlock() { std::free(data); }
 };
 
-std::size_t appendToBlock(char* chunk, std::size_t size, std::size_t count, void* userdata) {
+std::size_t appendToBlock(char* chunk, std::size_t size, std::size_t count, void* userdata) noexcept {
     auto* block = static_cast<MemoryBlock*>(userdata);
     std::size_t bytes = size * count;
     if (count != 0 && bytes / count != size) bytes = std::numeric_limits<std::size_t>::max();
@@ -77,12 +78,12 @@ std::size_t appendToBlock(char* chunk, std::size_t size, std::size_t count, void
     return bytes;
 }
 
-std::size_t WriteMemoryCallback(char* chunk, std::size_t size, std::size_t count, void* userdata) {
+std::size_t WriteMemoryCallback(char* chunk, std::size_t size, std::size_t count, void* userdata) noexcept {
     static_cast<MemoryBlock*>(userdata)->function = "WriteMemoryCallback";
     return appendToBlock(chunk, size, count, userdata);
 }
 
-std::size_t WriteMemoryCallbackPost(char* chunk, std::size_t size, std::size_t count, void* userdata) {
+std::size_t WriteMemoryCallbackPost(char* chunk, std::size_t size, std::size_t count, void* userdata) noexcept {
     static_cast<MemoryBlock*>(userdata)->function = "WriteMemoryCallbackPost";
     return appendToBlock(chunk, size, count, userdata);
 }
@@ -103,7 +104,7 @@ struct FileTransfer {
 
 // Ends of a head decide what the body is; the heads of redirects that are followed and
 // of interim answers are only read.
-std::size_t headerCallback(char* line, std::size_t size, std::size_t count, void* userdata) {
+std::size_t readHeader(char* line, std::size_t size, std::size_t count, void* userdata) {
     auto* transfer = static_cast<FileTransfer*>(userdata);
     const std::size_t bytes = size * count;
     const std::string text(line, bytes);
@@ -132,7 +133,12 @@ std::size_t headerCallback(char* line, std::size_t size, std::size_t count, void
     return 0;
 }
 
-std::size_t writeFileCallback(char* chunk, std::size_t size, std::size_t count, void* userdata) {
+std::size_t headerCallback(char* line, std::size_t size, std::size_t count, void* userdata) noexcept {
+    return utility::answerCurl("ZKCurlDownloader::downloadFile", std::size_t{0},
+                               [&] { return readHeader(line, size, count, userdata); });
+}
+
+std::size_t writeFile(char* chunk, std::size_t size, std::size_t count, void* userdata) {
     auto* transfer = static_cast<FileTransfer*>(userdata);
     const std::size_t bytes = size * count;
     if (count != 0 && bytes / count != size) return 0;
@@ -141,19 +147,26 @@ std::size_t writeFileCallback(char* chunk, std::size_t size, std::size_t count, 
     return transfer->file.write(chunk, bytes, transfer->failure) ? bytes : 0;
 }
 
-int memoryProgressCallback(void* userdata, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+std::size_t writeFileCallback(char* chunk, std::size_t size, std::size_t count, void* userdata) noexcept {
+    return utility::answerCurl("ZKCurlDownloader::downloadFile", std::size_t{0},
+                               [&] { return writeFile(chunk, size, count, userdata); });
+}
+
+int memoryProgressCallback(void* userdata, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noexcept {
     const auto* block = static_cast<MemoryBlock*>(userdata);
     return block->cancel != nullptr && block->cancel->load() ? 1 : 0;
 }
 
-int progressCallback(void* userdata, curl_off_t total, curl_off_t downloaded, curl_off_t, curl_off_t) {
+int progressCallback(void* userdata, curl_off_t total, curl_off_t downloaded, curl_off_t, curl_off_t) noexcept {
     auto* transfer = static_cast<FileTransfer*>(userdata);
     if (transfer->cancel != nullptr && transfer->cancel->load()) return 1;
     // The whole file's figures: what an earlier try kept counts as done.
     const curl_off_t kept = transfer->writing ? transfer->file.offset() : 0;
-    transfer->throttle.onProgress(total > 0 ? static_cast<double>(total + kept) : 0.0,
-                                  static_cast<double>(downloaded + kept), GetTickCount());
-    return 0;
+    return utility::answerCurl("ZKCurlDownloader::downloadFile", 1, [&] {
+        transfer->throttle.onProgress(total > 0 ? static_cast<double>(total + kept) : 0.0,
+                                      static_cast<double>(downloaded + kept), GetTickCount());
+        return 0;
+    });
 }
 
 utility::TransferFailure failureFromCurl(CURLcode code, const utility::PeerCheck& check) {

@@ -93,8 +93,10 @@ fi
 
 # The decoders and checksums run at start-up and stay -O2; the archive's header reading
 # runs once and is built for size. Every function in its own section, so the installer
-# keeps only what it calls. The stamp names the build's kind (see curl above).
-if ! done_stamp lzma-sections; then
+# keeps only what it calls. No unwind tables, as for libcurl: what the reader calls back
+# (reads, seeks, allocation) never throws. The stamp names the build's kind (see curl
+# above).
+if ! done_stamp lzma-sections-nounwind; then
   log "building the 7z reader (LZMA SDK C sources from the 7zip package)"
   s=$(fetch_source 7zip)
   b=$deps/build-$arch-lzma
@@ -105,14 +107,15 @@ if ! done_stamp lzma-sections; then
   for f in "${files[@]}"; do
     [ -f "$s/C/$f.c" ] || continue
     case "$f" in 7zArcIn|7zBuf|7zBuf2|7zStream|7zAlloc|7zFile) opt=-Os ;; *) opt=-O2 ;; esac
-    "$triplet-gcc-posix" "$opt" -ffunction-sections -DZ7_PPMD_SUPPORT_OFF \
+    "$triplet-gcc-posix" "$opt" -ffunction-sections -fno-asynchronous-unwind-tables -fno-unwind-tables \
+      -DZ7_PPMD_SUPPORT_OFF \
       -c "$s/C/$f.c" -o "$b/$f.o"
     objs+=("$b/$f.o")
   done
   rm -f "$prefix/lib/liblzmasdk.a"
   "$triplet-ar" rcs "$prefix/lib/liblzmasdk.a" "${objs[@]}"
   cp "$s"/C/*.h "$prefix/include/lzma-sdk/"
-  mark_done lzma-sections
+  mark_done lzma-sections-nounwind
 fi
 
 if ! done_stamp gtest; then

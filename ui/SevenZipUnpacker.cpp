@@ -30,8 +30,9 @@ constexpr size_t kOutChunk = 1 << 16;
 constexpr size_t kLookBuffer = 1 << 16;
 constexpr UInt64 kMaxReserve = 16u << 20;
 
-void* heapAlloc(ISzAllocPtr, size_t size) { return size == 0 ? nullptr : malloc(size); }
-void heapFree(ISzAllocPtr, void* address) { free(address); }
+// The 7z reader is C built without unwind tables: nothing it calls back may throw.
+void* heapAlloc(ISzAllocPtr, size_t size) noexcept { return size == 0 ? nullptr : malloc(size); }
+void heapFree(ISzAllocPtr, void* address) noexcept { free(address); }
 const ISzAlloc kHeapAlloc = {heapAlloc, heapFree};
 
 void generateCrcTableOnce() {
@@ -47,7 +48,7 @@ struct MemoryInStream {
     UInt64 pos;
 };
 
-SRes memoryRead(ISeekInStreamPtr pp, void* buf, size_t* size) {
+SRes memoryRead(ISeekInStreamPtr pp, void* buf, size_t* size) noexcept {
     auto* p = Z7_CONTAINER_FROM_VTBL(pp, MemoryInStream, vt);
     if (p->pos > p->size) {
         *size = 0;
@@ -61,7 +62,7 @@ SRes memoryRead(ISeekInStreamPtr pp, void* buf, size_t* size) {
     return SZ_OK;
 }
 
-SRes memorySeek(ISeekInStreamPtr pp, Int64* pos, ESzSeek origin) {
+SRes memorySeek(ISeekInStreamPtr pp, Int64* pos, ESzSeek origin) noexcept {
     auto* p = Z7_CONTAINER_FROM_VTBL(pp, MemoryInStream, vt);
     Int64 base = 0;
     switch (origin) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <list>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -109,6 +111,22 @@ TEST_F(CurlDownloader, SlowFileDownloadReportsBelow100AboutOncePerSecond) {
     EXPECT_LE(percents.size(), 5u);
     for (int percent : percents) EXPECT_LT(percent, 100);
     EXPECT_EQ(fileSize(target), 600000);
+}
+
+TEST_F(CurlDownloader, ProgressFunctionThatThrowsFailsTheDownloadInsteadOfEndingTheProcess) {
+    // libcurl's frames cannot pass an exception: the throw has to stop at the callback.
+    testbed::rule(R"({"path":"/gen/300000","rate":1000000})");
+    const std::function<void()> throws[] = {[] { throw std::runtime_error("progress failed"); },
+                                            [] { throw 7; }};
+    for (const auto& fail : throws) {
+        const std::wstring target = dir_.file(L"throws.bin");
+        EXPECT_FALSE(curl_.downloadFile(target, testbed::base() + "/gen/300000",
+                                        [&fail](int, double, double) { fail(); }));
+        EXPECT_FALSE(curl_.lastFailure().ok());
+    }
+    std::string answer;
+    EXPECT_TRUE(curl_.downloadMemory(testbed::base() + "/gen/10", answer));
+    EXPECT_EQ(answer, generated(10));
 }
 
 TEST_F(CurlDownloader, RedirectChainsOfFiveAndSixHops) {
