@@ -2,7 +2,8 @@
 #
 # skin/ holds the markup, the string table and the language bundles as they ship;
 # skin/_src/ holds the images as SVG sources (never packed). This step renders every
-# skin/_src/<path>.svg to <stage>/<path>.png with rsvg-convert and copies every other
+# skin/_src/<path>.svg to <stage>/<path>.png with rsvg-convert (its image data deflated
+# again at the highest level by scripts/repack-png.py, same pixels) and copies every other
 # file of skin/ to <stage>/<path>, so the stage is exactly the archive's content.
 #
 # Provides:
@@ -38,7 +39,8 @@ foreach(_rel IN LISTS _skin_all)
     add_custom_command(OUTPUT ${_out}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${_dir}
       COMMAND ${RSVG_CONVERT} --format=png -o ${_out} ${_in}
-      DEPENDS ${_in}
+      COMMAND ${CMAKE_SOURCE_DIR}/scripts/repack-png.py ${_out}
+      DEPENDS ${_in} ${CMAKE_SOURCE_DIR}/scripts/repack-png.py
       COMMENT "Rendering skin image ${CMAKE_MATCH_1}.png"
       VERBATIM)
     if(NOT CMAKE_MATCH_1 IN_LIST VELMAROK_SKIN_NO_2X)
@@ -46,7 +48,8 @@ foreach(_rel IN LISTS _skin_all)
       add_custom_command(OUTPUT ${_out2}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${_dir}
         COMMAND ${RSVG_CONVERT} --format=png --zoom=2 -o ${_out2} ${_in}
-        DEPENDS ${_in}
+        COMMAND ${CMAKE_SOURCE_DIR}/scripts/repack-png.py ${_out2}
+        DEPENDS ${_in} ${CMAKE_SOURCE_DIR}/scripts/repack-png.py
         COMMENT "Rendering skin image ${CMAKE_MATCH_1}@2x.png"
         VERBATIM)
       list(APPEND VELMAROK_SKIN_STAGE_FILES ${_out2})

@@ -10,6 +10,7 @@
 #define STBI_NO_STDIO
 #define STBI_NO_LINEAR
 #define STBI_NO_HDR
+#define STBI_NO_FAILURE_STRINGS  /* nothing asks the decoder why it failed */
 
 #if defined(__GNUC__)
 #pragma GCC diagnostic ignored "-Wunused-function"
