@@ -70,7 +70,14 @@ unsigned char* DecodeImageRgba(const unsigned char* bytes, std::size_t size, int
         width = height = 0;
         return nullptr;
     }
-    return stbi_load_from_memory(bytes, static_cast<int>(size), &width, &height, &channels, 4);
+    unsigned char* pixels = stbi_load_from_memory(bytes, static_cast<int>(size), &width, &height, &channels, 4);
+    // The GIF reader hands back a buffer for a canvas without rows or columns.
+    if (pixels != nullptr && (width <= 0 || height <= 0)) {
+        stbi_image_free(pixels);
+        pixels = nullptr;
+    }
+    if (pixels == nullptr) width = height = 0;
+    return pixels;
 }
 
 void FreeImageRgba(unsigned char* pixels) { stbi_image_free(pixels); }

@@ -118,7 +118,7 @@ TEST(LoadImage, ResourceImagesAndFailures) {
 
 // The decoding call itself, with pictures made to hurt: a JPEG whose Huffman table has
 // more codes than the decoder's tables hold, and a few bytes of GIF claiming a canvas of
-// hundreds of millions of pixels. A plain JPEG still decodes.
+// hundreds of millions of pixels or one without rows. A plain JPEG still decodes.
 TEST(DecodeImageRgba, RefusesOverlongJpegTablesAndHugeCanvasesButDecodesPlainPictures) {
     const std::vector<unsigned char> plainJpeg = {
         0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 0x4A, 0x46, 0x49, 0x46, 0x00, 0x01, 0x01, 0x00, 0x00, 0x01,
@@ -158,4 +158,11 @@ TEST(DecodeImageRgba, RefusesOverlongJpegTablesAndHugeCanvasesButDecodesPlainPic
         EXPECT_EQ(ui::DecodeImageRgba(hugeGif.data(), hugeGif.size(), width, height), nullptr) << w << "x" << h;
         EXPECT_EQ(width * height, 0);
     }
+
+    // A GIF canvas 65534 pixels wide and none high: no picture, not an empty buffer.
+    const std::vector<unsigned char> flatGif = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0xFE, 0xFF, 0x00, 0x00,
+                                                0xE8, 0xBA, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x2C};
+    EXPECT_EQ(ui::DecodeImageRgba(flatGif.data(), flatGif.size(), width, height), nullptr);
+    EXPECT_EQ(width, 0);
+    EXPECT_EQ(height, 0);
 }
