@@ -17,6 +17,37 @@
 
 namespace {
 
+// Start-up's own steps, for the first log line: nothing can be logged before the log is open.
+class StepClock {
+public:
+    StepClock() {
+        QueryPerformanceFrequency(&frequency_);
+        QueryPerformanceCounter(&start_);
+        last_ = start_;
+    }
+    double lap() {
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
+        const double ms = toMs(now.QuadPart - last_.QuadPart);
+        last_ = now;
+        return ms;
+    }
+    double total() const {
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
+        return toMs(now.QuadPart - start_.QuadPart);
+    }
+
+private:
+    double toMs(LONGLONG ticks) const {
+        return frequency_.QuadPart > 0 ? 1000.0 * static_cast<double>(ticks) / static_cast<double>(frequency_.QuadPart)
+                                       : 0.0;
+    }
+    LARGE_INTEGER frequency_{};
+    LARGE_INTEGER start_{};
+    LARGE_INTEGER last_{};
+};
+
 constexpr const wchar_t* kVersion = L"3.0";
 constexpr UINT kSkinResource = 129;  // ZIPRES
 
@@ -67,27 +98,34 @@ void startToolkit(HINSTANCE instance) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
-    const DWORD enteredAt = GetTickCount();
+    StepClock clock;
     restrictDllSearch();
     // Before the first window: where the manifest cannot declare it, the windows would
     // otherwise be drawn at 96 DPI and stretched by the system.
     const char* dpiAwareness = ui::EnableDpiAwareness();
+    const double dpiMs = clock.lap();
     // The skin unpacks while COM, the log and the model start.
     ui::CWindowManagerUI::BeginSkinArchive(instance, kSkinResource);
+    const double skinMs = clock.lap();
 
     if (FAILED(CoInitialize(nullptr))) {
         MessageBoxW(nullptr, L"error", L"error1", MB_OK);
         return 0;
     }
+    const double comMs = clock.lap();
     WSADATA wsa;
     WSAStartup(MAKEWORD(2, 2), &wsa);
+    const double winsockMs = clock.lap();
 
     common::initLog();
     common::openLog(prepareLogPath());
+    const double logMs = clock.lap();
     common::writeLog("wWinMain", __LINE__, L"\r\n\r\n start run");
     // What start-up costs before the log can tell: the loader's part is the rest.
-    common::writeLog("wWinMain", __LINE__, L"entered %u ms before the log was open",
-                     static_cast<unsigned>(GetTickCount() - enteredAt));
+    common::writeLog("wWinMain", __LINE__,
+                     L"entered %u ms before the log was open (DPI %.1f, skin thread %.1f, COM %.1f, Winsock %.1f, "
+                     L"log %.1f)",
+                     static_cast<unsigned>(clock.total() + 0.5), dpiMs, skinMs, comMs, winsockMs, logMs);
 
     QMDownloaderModel::create()->init(commandLine);
     common::writeLog("wWinMain", __LINE__,

@@ -322,6 +322,15 @@ void CRichEditUI::ReleaseServices() {
 
 void CRichEditUI::DoInit() {
     if (m_bVScrollBar) EnableScrollBar(true, false);
+}
+
+// The text services (msftedit, and riched20, usp10 and oleaut32 with it) load when the
+// control is first laid out, not when the markup is read: a rich edit on a page that is
+// not shown yet, such as the main window's licence, costs its window's first frame
+// nothing. The text set meanwhile waits in m_sText.
+void CRichEditUI::StartServices() {
+    if (m_bServicesTried) return;
+    m_bServicesTried = true;
     if (!CreateServices()) return;
     CWideString shown = m_sText;
     TranslateText(shown);
@@ -417,6 +426,7 @@ void CRichEditUI::PlaceScrollBar() {
 
 void CRichEditUI::SetPos(RECT rc, bool needInvalidate) {
     CControlUI::SetPos(rc, needInvalidate);
+    if (m_pManager != nullptr) StartServices();
     // Laid out at another scale: the text's font is the window's at the new one.
     if (m_pHost != nullptr && m_pServices != nullptr && m_pManager != nullptr &&
         m_pManager->GetDpi() != m_iFormatDpi) {

@@ -67,12 +67,14 @@ public:
 private:
     friend class CTxtWinHost;
     bool CreateServices();
+    void StartServices();
     void ReleaseServices();
     void PlaceScrollBar();
 
     CTxtWinHost* m_pHost = nullptr;
     ITextServices* m_pServices = nullptr;
     bool m_bActive = false;  // in-place active over the text rectangle
+    bool m_bServicesTried = false;  // created, or failed once and logged: never again
     DWORD m_dwStyle = ES_MULTILINE;
     bool m_bVScrollBar = false;
     bool m_bHScrollBar = false;

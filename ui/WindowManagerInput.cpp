@@ -199,7 +199,9 @@ bool CWindowManagerUI::HandleInputMessage(UINT uMsg, WPARAM wParam, LPARAM lPara
             tme.dwHoverTime = m_msg.tooltip != nullptr
                                   ? static_cast<DWORD>(::SendMessageW(m_msg.tooltip, TTM_GETDELAYTIME, TTDT_INITIAL, 0))
                                   : m_msg.hoverTime;
-            ::_TrackMouseEvent(&tme);
+            // user32's own call: comctl32's wrapper only forwards to it, and would load
+            // comctl32 on the first mouse move over a window that may not be drawn yet.
+            ::TrackMouseEvent(&tme);
             m_msg.mouseTracking = true;
         }
         const POINT pt = pointOf(lParam);

@@ -1,7 +1,6 @@
 // Per-window resource tables of the window manager: images, fonts, default
 // attribute lists and default colours, with the process-wide shared tables behind.
 #include <windows.h>
-#include <commctrl.h>
 
 #include <cwchar>
 #include <cwctype>
@@ -54,7 +53,6 @@ void prepareSharedDefaults(SharedResources& shared) {
     shared.defaultFont.bItalic = lf.lfItalic != 0;
     shared.defaultFont.tm = TEXTMETRICW{};
     shared.updateRectPen = CreatePen(PS_SOLID, 1, RGB(220, 0, 0));
-    InitCommonControls();
     // By full path: the installer may be started from a folder where a planted
     // copy waits, and this DLL is not one Windows always takes from System32.
     wchar_t system[MAX_PATH] = {};

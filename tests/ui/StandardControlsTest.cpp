@@ -316,7 +316,9 @@ TEST(RichEditTest, ReadOnlyLicenceTextScrollsWithItsOwnBar) {
     ASSERT_TRUE(window.Open());
     auto* rich = static_cast<CRichEditUI*>(window.Find(L"protocoledit"));
     ASSERT_NE(nullptr, rich);
-    ASSERT_TRUE(rich->HasTextServices()) << "windowless text services of msftedit.dll are missing";
+    // Made at the control's first layout, which the window's first paint brings.
+    ASSERT_TRUE(uitest::pumpUntil([&] { return rich->HasTextServices(); }))
+        << "windowless text services of msftedit.dll are missing";
     rich->SetText(licence.c_str());
     uitest::pump(300);
     EXPECT_TRUE(rich->IsReadOnly());
@@ -351,6 +353,30 @@ TEST(RichEditTest, ReadOnlyLicenceTextScrollsWithItsOwnBar) {
         std::wstring path(dump, dump + strlen(dump));
         canvas.SaveBmp(path);
     }
+    window.Close(0);
+    uitest::pumpUntil([&] { return window.finished; });
+}
+
+// A rich edit on a page not shown yet (the main window's licence) loads no text
+// services for its window's first frame; its text, set meanwhile, is there when the
+// page is first laid out.
+TEST(RichEditTest, HiddenPageLoadsItsTextServicesWhenFirstShown) {
+    uitest::TestWindow window(
+        L"<Window size=\"320,200\"><Font id=\"0\" name=\"微软雅黑\" size=\"13\"/>"
+        L"<TabLayout name=\"tabs\"><Label name=\"first\" text=\"page one\"/>"
+        L"<RichEdit name=\"licence\" font=\"0\" readonly=\"true\" multiline=\"true\"/></TabLayout></Window>");
+    ASSERT_TRUE(window.Open());
+    auto* rich = static_cast<CRichEditUI*>(window.Find(L"licence"));
+    auto* tabs = static_cast<CTabLayoutUI*>(window.Find(L"tabs"));
+    ASSERT_NE(nullptr, rich);
+    ASSERT_NE(nullptr, tabs);
+    EXPECT_TRUE(uitest::pumpUntil([&] { return window.Manager().GetFrameCount() > 0; }));
+    EXPECT_FALSE(rich->HasTextServices());
+    rich->SetText(L"第1条 licence text set while the page is hidden");
+
+    tabs->SelectItem(1);
+    EXPECT_TRUE(uitest::pumpUntil([&] { return rich->HasTextServices(); }));
+    EXPECT_EQ(0, std::wstring(rich->GetText().GetData()).find(L"第1条 licence text"));
     window.Close(0);
     uitest::pumpUntil([&] { return window.finished; });
 }
