@@ -39,6 +39,10 @@ void PlayerLaunch::start(const void* dispatcherKey, const std::wstring& program,
             link_ = link;
             deadline_.start(waitMs, makeFunctionRunable([this, link] {
                 deadline_.stop();
+                {
+                    std::lock_guard<std::mutex> hold(link->lock);
+                    if (!link->attached || link->finished) return;  // handed over in time
+                }
                 common::writeLog("PlayerLaunch::start", __LINE__, L"the emulator's start still runs, the run ends");
                 finish(link);
             }));
