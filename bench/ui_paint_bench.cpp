@@ -321,6 +321,7 @@ void presentFloor(int rounds) {
                     pixels[y * 640 + x] = shaped && edge < 10 ? 0u : 0xFF203040u;
                 }
             }
+            std::vector<double> plainTimes;
             for (const RECT* dirty : {&whole, &strip}) {
                 std::vector<double> times;
                 for (int i = 0; i < rounds; ++i) {
@@ -339,6 +340,14 @@ void presentFloor(int rounds) {
                     (void)indirect(plain, &info);
                     times.push_back(nowMs() - start);
                     pumpFor(0);
+                    // The same frame without a changed part, interleaved, as a system without
+                    // the indirect call gets it.
+                    if (dirty == &strip) {
+                        const double plainStart = nowMs();
+                        (void)::UpdateLayeredWindow(plain, plainDc, nullptr, nullptr, buffer, &src, 0, &blend, ULW_ALPHA);
+                        plainTimes.push_back(nowMs() - plainStart);
+                        pumpFor(0);
+                    }
                 }
                 report(shaped ? (dirty == &whole ? "indirect_in_place_shaped_whole_640x400"
                                                  : "indirect_in_place_shaped_strip_200x20")
@@ -346,6 +355,8 @@ void presentFloor(int rounds) {
                                                  : "indirect_in_place_opaque_strip_200x20"),
                        times);
             }
+            report(shaped ? "plain_in_place_shaped_interleaved_640x400" : "plain_in_place_opaque_interleaved_640x400",
+                   plainTimes);
         }
     }
     ::SelectObject(buffer, oldDib);
