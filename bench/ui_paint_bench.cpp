@@ -8,7 +8,7 @@
 // and translucent labels, the controls' share alone, and the platform's floor (presenting
 // a ready buffer).
 //
-//   bench_ui_paint [ROUNDS] [HOLD_MS]
+//   bench_ui_paint [ROUNDS] [HOLD_MS] [present]
 #include <windows.h>
 
 #include <algorithm>
@@ -301,13 +301,69 @@ void presentFloor(int rounds) {
         (place ? samples : inPlace).push_back(nowMs() - start);
         pumpFor(0);
     }
+    report("update_layered_window_only_640x400", samples);
+    report("update_layered_window_only_640x400_in_place", inPlace);
+
+    // Whether the system's cost follows the part handed as changed: the same in-place frame
+    // with all of it changed and with a progress text's strip changed, for an opaque frame
+    // and for one whose corners are transparent (a shaped window, as the skin's mask makes).
+    using Indirect = BOOL(WINAPI*)(HWND, const UPDATELAYEREDWINDOWINFO*);
+    const auto indirect = reinterpret_cast<Indirect>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "UpdateLayeredWindowIndirect")));
+    if (indirect != nullptr) {
+        const RECT whole{0, 0, 640, 400};
+        const RECT strip{40, 300, 240, 320};
+        for (const bool shaped : {false, true}) {
+            auto* pixels = static_cast<DWORD*>(bits);
+            for (int y = 0; y < 400; ++y) {
+                for (int x = 0; x < 640; ++x) {
+                    const int edge = std::min(std::min(x, 639 - x), std::min(y, 399 - y));
+                    pixels[y * 640 + x] = shaped && edge < 10 ? 0u : 0xFF203040u;
+                }
+            }
+            std::vector<double> plainTimes;
+            for (const RECT* dirty : {&whole, &strip}) {
+                std::vector<double> times;
+                for (int i = 0; i < rounds; ++i) {
+                    POINT src{0, 0};
+                    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+                    UPDATELAYEREDWINDOWINFO info{};
+                    info.cbSize = sizeof(info);
+                    info.hdcDst = plainDc;
+                    info.hdcSrc = buffer;
+                    info.pptSrc = &src;
+                    info.pblend = &blend;
+                    info.dwFlags = ULW_ALPHA;
+                    info.prcDirty = dirty;
+                    pixels[(dirty->top + 1) * 640 + dirty->left + 1 + (i % 100)] ^= 0x00101010u;
+                    const double start = nowMs();
+                    (void)indirect(plain, &info);
+                    times.push_back(nowMs() - start);
+                    pumpFor(0);
+                    // The same frame without a changed part, interleaved, as a system without
+                    // the indirect call gets it.
+                    if (dirty == &strip) {
+                        const double plainStart = nowMs();
+                        (void)::UpdateLayeredWindow(plain, plainDc, nullptr, nullptr, buffer, &src, 0, &blend, ULW_ALPHA);
+                        plainTimes.push_back(nowMs() - plainStart);
+                        pumpFor(0);
+                    }
+                }
+                report(shaped ? (dirty == &whole ? "indirect_in_place_shaped_whole_640x400"
+                                                 : "indirect_in_place_shaped_strip_200x20")
+                              : (dirty == &whole ? "indirect_in_place_opaque_whole_640x400"
+                                                 : "indirect_in_place_opaque_strip_200x20"),
+                       times);
+            }
+            report(shaped ? "plain_in_place_shaped_interleaved_640x400" : "plain_in_place_opaque_interleaved_640x400",
+                   plainTimes);
+        }
+    }
     ::SelectObject(buffer, oldDib);
     ::DeleteObject(dib);
     ::DeleteDC(buffer);
     ::ReleaseDC(plain, plainDc);
     ::DestroyWindow(plain);
-    report("update_layered_window_only_640x400", samples);
-    report("update_layered_window_only_640x400_in_place", inPlace);
 }
 
 }  // namespace
@@ -321,8 +377,12 @@ int wmain(int argc, wchar_t** argv) {
     CWindowManagerUI::LoadSkinArchive(129, L"multi_language.tsv");
     const int rounds = argc > 1 ? _wtoi(argv[1]) : 300;
     const DWORD holdMs = argc > 2 ? static_cast<DWORD>(_wtoi(argv[2])) : 0;
-    mainWindow(rounds);
-    synthetic(rounds, holdMs);
+    // "present" as the third argument: the platform's floor alone.
+    const bool floorOnly = argc > 3 && std::wstring(argv[3]) == L"present";
+    if (!floorOnly) {
+        mainWindow(rounds);
+        synthetic(rounds, holdMs);
+    }
     presentFloor(rounds);
     return 0;
 }

@@ -106,7 +106,12 @@ int QMDownloaderModel::runUnelevated(const std::wstring& program, const std::wst
 }
 
 void QMDownloaderModel::runPlayer(const std::wstring& arguments) const {
-    const std::wstring program = getInstallDir() + L"\\qmplayer.exe";
+    runPlayerProgram(playerProgram(), arguments);
+}
+
+std::wstring QMDownloaderModel::playerProgram() const { return getInstallDir() + L"\\qmplayer.exe"; }
+
+void QMDownloaderModel::runPlayerProgram(const std::wstring& program, const std::wstring& arguments) {
     if (versionBelowWindows8()) {
         shellStart(program, arguments);
     } else {
@@ -120,11 +125,9 @@ void QMDownloaderModel::runPlayer(const std::wstring& arguments) const {
     ZKReporter::instance().notify();
 }
 
-void QMDownloaderModel::startPlayer() {
+std::wstring QMDownloaderModel::startPlayerArguments() const {
     const std::wstring package = gamePackage();
-    if (package.empty()) {
-        runPlayer(std::wstring());
-    } else {
-        runPlayer(L"downloadpackage=" + package + L"|package=" + package);
-    }
+    return package.empty() ? std::wstring() : L"downloadpackage=" + package + L"|package=" + package;
 }
+
+void QMDownloaderModel::startPlayer() { runPlayer(startPlayerArguments()); }

@@ -224,6 +224,12 @@ public:
     void startPlayer();
     // Starts the emulator from the install folder with the argument text (COM on the thread).
     void runPlayer(const std::wstring& arguments) const;
+    // The same in parts, so that a thread of its own can start the emulator without the
+    // model: the program is taken on the main thread, the start needs only COM.
+    std::wstring playerProgram() const;
+    static void runPlayerProgram(const std::wstring& program, const std::wstring& arguments);
+    // What startPlayer hands the emulator: the game package to fetch and open, or nothing.
+    std::wstring startPlayerArguments() const;
     static int runUnelevated(const std::wstring& program, const std::wstring& arguments);
     [[nodiscard]] static utility::OwnedHandle getExplorerToken();
 

@@ -152,19 +152,22 @@ void QMDownloaderMainFrame::onInstallFinished(bool ok) {
 void QMDownloaderMainFrame::handOver(const std::wstring& arguments) {
     QMDownloaderModel* model = QMDownloaderModel::instance();
     if (model == nullptr) return;
-    model->runPlayer(arguments);
-    ::ShowWindow(m_hWnd, SW_HIDE);
+    startPlayerAndLeave(*model, arguments);
     model->sendAnalyticsEvent(L"runMainClicked", model->getOpenId());
-    ::PostQuitMessage(0);
 }
 
 void QMDownloaderMainFrame::startPlayerAndQuit() {
     QMDownloaderModel* model = QMDownloaderModel::instance();
     if (model == nullptr) return;
-    model->startPlayer();
-    ::ShowWindow(m_hWnd, SW_HIDE);
+    startPlayerAndLeave(*model, model->startPlayerArguments());
     model->sendAnalyticsEvent(L"runMainClicked", model->getOpenId());
-    ::PostQuitMessage(0);
+}
+
+// The window goes at once; the run ends once the emulator has been handed over, so that
+// the start neither holds up the last frames nor is cut off by the process ending.
+void QMDownloaderMainFrame::startPlayerAndLeave(const QMDownloaderModel& model, const std::wstring& arguments) {
+    playerLaunch_.start(dispatcherKey_, model.playerProgram(), arguments, [] { ::PostQuitMessage(0); });
+    ::ShowWindow(m_hWnd, SW_HIDE);
 }
 
 void QMDownloaderMainFrame::onCloseClicked() {

@@ -69,7 +69,10 @@ void QMDownloaderMainFrame::showApkInstalling() {
 
 void QMDownloaderMainFrame::launchGame(const std::wstring& package) {
     // As every start of the emulator: as the ordinary user where the system allows.
-    if (const QMDownloaderModel* model = QMDownloaderModel::instance()) model->runPlayer(L"package=" + package);
+    if (const QMDownloaderModel* model = QMDownloaderModel::instance()) {
+        startPlayerAndLeave(*model, L"package=" + package);
+        return;
+    }
     ::ShowWindow(m_hWnd, SW_HIDE);
     ::PostQuitMessage(0);
 }

@@ -138,6 +138,7 @@ LRESULT QMDownloaderMainFrame::OnDestroy(UINT uMsg, WPARAM wParam, LPARAM lParam
     // First of all: the game worker posts nothing more, so the cancel below drops all.
     if (gameStep_ != nullptr) gameStep_->detach();
     installerCheck_.detach();
+    playerLaunch_.detach();
     if (gameTimerId_ != 0) {
         ::KillTimer(m_hWnd, gameTimerId_);
         gameTimerId_ = 0;

@@ -15,6 +15,7 @@
 #include "platform/WorkerThread.h"
 #include "ui/WindowImplBase.h"
 #include "windows/InstallerCheck.h"
+#include "windows/PlayerLaunch.h"
 
 namespace ui {
 class CControlUI;
@@ -124,6 +125,9 @@ private:
     // Hands the game to the emulator by argument, hides the window and ends the run.
     void handOver(const std::wstring& arguments);
     void startPlayerAndQuit();
+    // Starts the emulator on a thread of its own, hides the window and ends the run once
+    // the emulator has been handed over (or the wait for it is over).
+    void startPlayerAndLeave(const QMDownloaderModel& model, const std::wstring& arguments);
     void showNotice(const std::wstring& caption, const std::wstring& text);
     void startInstallTimer();
     // A disk advice box: "好的" switches to target and sends takenEvent; "不，谢谢" and
@@ -149,6 +153,7 @@ private:
     std::shared_ptr<GameStep> gameStep_;
     const void* dispatcherKey_ = this;
     InstallerCheck installerCheck_;
+    PlayerLaunch playerLaunch_;
     int currentGameIndex_ = 0;
     int gameCount_ = 0;
     UINT_PTR gameTimerId_ = 0;

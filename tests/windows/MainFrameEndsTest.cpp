@@ -20,6 +20,7 @@
 #include "support/FileBytes.h"
 #include "support/ModelPeer.h"
 #include "windows/MessageBox.h"
+#include "windows/PlayerLaunch.h"
 
 using namespace mainframe_test;
 
@@ -147,7 +148,7 @@ TEST_F(MainFrameEnds, InstallOutcomeHandsTheGameOverByTheFirstRuleThatApplies) {
         pump(50);
         if (c.expected != nullptr) {
             EXPECT_FALSE(IsWindowVisible(hwnd));
-            EXPECT_TRUE(quitPosted());
+            EXPECT_TRUE(pumpUntil(quitPosted));
             const auto lines = emulatorStarts(++starts);
             ASSERT_EQ(lines.size(), starts);
             EXPECT_EQ(lines.back(), c.expected);
@@ -184,7 +185,7 @@ TEST_F(MainFrameEnds, NoGameListStartsTheEmulatorWithTheGamePackage) {
     model->installFinishedCallback(true);
     pump(50);
     EXPECT_FALSE(IsWindowVisible(hwnd));
-    EXPECT_TRUE(quitPosted());
+    EXPECT_TRUE(pumpUntil(quitPosted));
     const auto lines = emulatorStarts(1);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], L"qmplayer.exe\tdownloadpackage=com.orbx.velm.gw|package=com.orbx.velm.gw");
@@ -326,11 +327,35 @@ TEST_F(MainFrameEnds, StartButtonStartsTheEmulatorAndEndsTheRun) {
     AnalyticsSeen analytics(model);
     ASSERT_TRUE(clickControl(pm(), L"tastenowbtn"));
     EXPECT_FALSE(IsWindowVisible(hwnd));
-    EXPECT_TRUE(quitPosted());
+    EXPECT_TRUE(pumpUntil(quitPosted));
     EXPECT_EQ(analytics.events, std::vector<std::wstring>{L"runMainClicked 402764"});
     const auto lines = emulatorStarts(1);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].substr(0, 12), L"qmplayer.exe");
+    EXPECT_TRUE(waitForUpload("\"call_dud\""));
+}
+
+// The emulator starts on a thread of its own: the start returns before it is done, and
+// the run's end comes once, on the UI thread, whether the start or the wait ends first.
+TEST_F(MainFrameEnds, EmulatorStartLeavesTheUiThreadAndEndsOnce) {
+    placeEmulator();
+    size_t starts = 0;
+    for (const unsigned waitMs : {PlayerLaunch::kHandOverWaitMs, 1u}) {
+        SCOPED_TRACE(waitMs);
+        PlayerLaunch launch;
+        int ends = 0;
+        DWORD endThread = 0;
+        launch.start(&launch, installDir + L"qmplayer.exe", L"package=com.orbx.velm.gw", [&] {
+            ++ends;
+            endThread = GetCurrentThreadId();
+        }, waitMs);
+        EXPECT_EQ(ends, 0);
+        EXPECT_TRUE(pumpUntil([&] { return ends > 0; }));
+        EXPECT_EQ(emulatorStarts(++starts).size(), starts);
+        pump(200);
+        EXPECT_EQ(ends, 1);
+        EXPECT_EQ(endThread, GetCurrentThreadId());
+    }
 }
 
 // Escape closes the main window at once: no exit box (which the close button opens in
