@@ -12,6 +12,7 @@
 #include "core/VerifiedStart.h"
 #include "net/ZKReporter.h"
 #include "platform/Log.h"
+#include "platform/MemoryMark.h"
 #include "platform/Process.h"
 
 namespace {
@@ -116,6 +117,7 @@ void QMDownloaderModel::runPlayer(const std::wstring& arguments) const {
             shellStart(program, arguments);
         }
     }
+    utility::memoryMark(L"hand-over");
     ZKReporter::instance().report(L"call_dud");
     ZKReporter::instance().notify();
 }

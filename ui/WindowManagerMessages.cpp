@@ -11,6 +11,7 @@
 #include <cwchar>
 
 #include "platform/Log.h"
+#include "platform/MemoryMark.h"
 #include "platform/OwnedHandle.h"
 #include "platform/StartupGate.h"
 #include "ui/Control.h"
@@ -80,6 +81,7 @@ void announceFirstFrame() {
     if (announced) return;
     announced = true;
     utility::openStartupGate();
+    utility::memoryMark(L"first frame");
     wchar_t name[64];
     std::swprintf(name, 64, L"Local\\VelmarokFirstFrame.%lu", ::GetCurrentProcessId());
     utility::OwnedHandle event(::OpenEventW(EVENT_MODIFY_STATE, FALSE, name));
