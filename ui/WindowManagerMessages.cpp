@@ -212,7 +212,7 @@ CControlUI* CWindowManagerUI::GetNativeWindowOwner(HWND hChildWnd) const {
 }
 
 void CWindowManagerUI::ForgetPaintReferences(CControlUI* control) {
-    m_backdrop.Forget();  // its address may come back as another control's
+    m_backdrop.ControlGone(control);  // its address may come back as another control's
     removeItem(m_msg.postPaint, control);
     auto& list = m_msg.nativeWindows;
     list.erase(std::remove_if(list.begin(), list.end(), [control](const auto& entry) { return entry.second == control; }),
@@ -661,6 +661,7 @@ bool CWindowManagerUI::OnPaintMessage(HDC printDc, UINT printFlags) {
     m_win.layeredChanged = false;
     ++m_msg.frames;
     m_msg.lastFrame = rcPaint;
+    ReleaseOneOffImages();
     if (buffered || !m_win.layered) announceFirstFrame();
     if (m_tree.updateNeeded) Invalidate();
     return true;
@@ -670,6 +671,7 @@ void CWindowManagerUI::PaintLayered(const RECT& rcPaint, const RECT& rcClient) {
     const SIZE size = m_msg.offscreen.size();
     if (!m_win.layeredImage.sDrawString.IsEmpty()) {
         if (m_win.layeredChanged || !m_msg.mask.hasSize(size)) {
+            OneOffDraw oneOff(*this);  // the mask keeps only the alpha
             (void)m_msg.mask.Draw(m_hDcPaint, size, [&](HDC dc) {
                 CRenderHelper::DrawImageInfo(dc, this, rcClient, rcClient, m_win.layeredImage);
             });
