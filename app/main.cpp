@@ -10,6 +10,7 @@
 #include "core/QMDownloaderModel.h"
 #include "net/ZKReporter.h"
 #include "platform/Log.h"
+#include "platform/MemoryMark.h"
 #include "platform/StartupGate.h"
 #include "platform/UFile.h"
 #include "ui/DpiAwareness.h"
@@ -127,13 +128,16 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
                      L"log %.1f)",
                      static_cast<unsigned>(clock.total() + 0.5), dpiMs, skinMs, comMs, winsockMs, logMs);
 
+    utility::memoryMark(L"log open");
     QMDownloaderModel::create()->init(commandLine);
+    utility::memoryMark(L"model");
     common::writeLog("wWinMain", __LINE__,
                      L"downloader start. version is : %s *******************************************************",
                      kVersion);
     common::writeLog("wWinMain", __LINE__, L"dpi awareness: %hs", dpiAwareness[0] != '\0' ? dpiAwareness : "none");
 
     startToolkit(instance);
+    utility::memoryMark(L"toolkit and skin");
     int exitCode = 0;
     {
         QMDownloaderImpl application;

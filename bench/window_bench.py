@@ -21,7 +21,8 @@ run it; or x86_64, which 64-bit Wine runs natively). Every figure set is labelle
      process (utime + stime of the emulated process) and Wine's GetProcessTimes (goal < 2 %).
   d) the peak working set over the whole install road (download, installation, hand-over)
      sampled every 20 ms: the host process's VmRSS/VmHWM and Wine's GetProcessMemoryInfo
-     (goal < 25 MB), with where the resident bytes are.
+     (goal < 25 MB), with where the resident bytes are and the installer's own figures at
+     named points of the road (logged when VELMAROK_MEMORY_MARKS is set).
 
     bench/window_bench.py TEST_BUILD_DIR      (inside scripts/private-ns, as bench.sh runs it)
 
@@ -328,6 +329,20 @@ STALL_RUNS = int(os.environ.get("VELMAROK_STALL_RUNS", "5"))
 BUSY_LINE = re.compile(r"UI thread busy ([\d.]+) ms: (.*)$")
 
 
+MEMORY_MARK = re.compile(r"memory at (.+): working set (\d+) KiB, private (\d+) KiB")
+
+
+def memory_marks(log_file):
+    """(point, working set KiB, private KiB) of the last run's memory marks."""
+    try:
+        lines = open(log_file, encoding="utf-8", errors="replace").read().splitlines()
+    except OSError:
+        return []
+    run = max((i for i, line in enumerate(lines) if "start run" in line), default=0)
+    found = (MEMORY_MARK.search(line) for line in lines[run:])
+    return [(m.group(1), int(m.group(2)), int(m.group(3))) for m in found if m]
+
+
 def log_size(log_file):
     try:
         return os.path.getsize(log_file)
@@ -486,7 +501,11 @@ def launch_and_road(probe, bare, installer, install_dir, prefix, rounds, arch, m
         if word == "idle_end" and watch.pid is not None:
             breakdown.update(resident_breakdown(watch.pid))
             breakdown["VmRSS"] = status(watch.pid).get("VmRSS", 0)
-    seen = run_probe(probe, "road", winpath(installer), "install", on_line=on_line)
+    os.environ["VELMAROK_MEMORY_MARKS"] = "1"  # the installer logs its memory at named points
+    try:
+        seen = run_probe(probe, "road", winpath(installer), "install", on_line=on_line)
+    finally:
+        del os.environ["VELMAROK_MEMORY_MARKS"]
     watch.done.set()
     watch.join()
     wine_idle = fields(seen["idle_end"])
@@ -513,6 +532,11 @@ def launch_and_road(probe, bare, installer, install_dir, prefix, rounds, arch, m
         print("   resident on the idle first page, %.1f MiB:" % (breakdown.pop("VmRSS") / 1048576))
         for kind, size in sorted(breakdown.items(), key=lambda kv: -kv[1]):
             print("     %-45s %6.1f MiB" % (kind, size / 1048576))
+    marks = memory_marks(prefix.log_file)
+    if marks:
+        print("   the installer's own marks on this road (working set, private bytes; MiB):")
+        for point, ws, private in marks:
+            print("     %-20s %6.1f %6.1f" % (point, ws / 1024, private / 1024))
     print("   UI round trips on this road (stand-in download of %s): %s"
           % ("a few KiB", seen.get("probes", "none")))
 

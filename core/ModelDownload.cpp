@@ -9,6 +9,7 @@
 #include "net/ZKReporter.h"
 #include "platform/File.h"
 #include "platform/Log.h"
+#include "platform/MemoryMark.h"
 #include "platform/MainThreadDispatcher.h"
 #include "platform/TextCodec.h"
 #include "platform/UFile.h"
@@ -242,11 +243,14 @@ QMDownloaderModel::DownloadOutcome QMDownloaderModel::fetchInstaller(const Downl
     // Bytes of this address wait for this fetch; whatever else earlier runs left goes.
     utility::removeStalePartials(job.installDir, L"zkinst_", fetch.partial());
     fetch.begin(job.url);
+    utility::memoryMark(L"download start");
     const DWORD started = GetTickCount();
     const bool downloaded = downloadByWebClient(job, fetch);
     const DWORD elapsed = GetTickCount() - started;
     bool refused = false;
+    utility::memoryMark(L"download end");
     bool ready = downloaded && acceptDownloadedInstaller(fetch, refused);
+    utility::memoryMark(L"installer checked");
     // A file built on kept bytes that fails the check may be a mix of two versions: it
     // gets one whole fetch before being given up.
     if (refused && fetch.continued() && !stopping_) {

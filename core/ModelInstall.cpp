@@ -10,6 +10,7 @@
 #include "platform/AdminFolder.h"
 #include "platform/File.h"
 #include "platform/Log.h"
+#include "platform/MemoryMark.h"
 #include "platform/Process.h"
 #include "platform/UFile.h"
 #include "platform/VistaCalls.h"
@@ -195,6 +196,7 @@ bool QMDownloaderModel::install_player(const std::wstring& path, const std::wstr
         common::writeLog("install_player", __LINE__, L"install player wait ended by shutdown");
         waited = WAIT_TIMEOUT;
     }
+    utility::memoryMark(L"installed");
     std::wstring label = openid_;
     const wchar_t* line = L"install player complete";
     lastInstallFailure_.clear();

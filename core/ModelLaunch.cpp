@@ -12,6 +12,7 @@
 #include "core/VerifiedStart.h"
 #include "net/ZKReporter.h"
 #include "platform/Log.h"
+#include "platform/MemoryMark.h"
 #include "platform/Process.h"
 
 namespace {
@@ -121,6 +122,7 @@ void QMDownloaderModel::runPlayerProgram(const std::wstring& program, const std:
             shellStart(program, arguments);
         }
     }
+    utility::memoryMark(L"hand-over");
     ZKReporter::instance().report(L"call_dud");
     ZKReporter::instance().notify();
 }

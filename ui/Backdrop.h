@@ -10,6 +10,12 @@
 // order to find them (CControlUI::PlanBackdrop). The backdrop is composed again after a
 // change of layout that could break that order, a change of visibility or of one of its
 // own layers, of scale or of size. UI thread only.
+//
+// The leading layers that cover (most of) the whole client, outside the pages of a tab
+// layout (the window's picture, a full-size background), are kept apart as the base: a page switch composes the backdrop again from
+// a copy of the base and the layers above it, so the pictures of the base are needed
+// only when the base itself is made again (a change of one of its layers, of scale or of
+// size), and the window manager lets them go after the frame (ReleaseOneOffImages).
 #pragma once
 
 #include <windows.h>
@@ -42,6 +48,9 @@ public:
     // its own layer out, PaintsOwnLayer).
     bool PaintsControl(const CControlUI* control) const;
     bool PaintsOwnLayer(const CControlUI* control) const;
+    // Whether the layers being composed now go into the base: what they draw with is
+    // needed again only when the base is made again.
+    bool ComposingBase() const { return stage_ == Stage::Base; }
     // The backdrop for this client, composed anew when it is not valid; false when none
     // can be made (the frame is then painted as a whole).
     bool Ready(HDC reference, CControlUI* root, const RECT& client);
@@ -66,25 +75,49 @@ public:
     void ControlChanged(const CControlUI* control);
     // The control moved or was resized.
     void ControlMoved(const CControlUI* control, const RECT& after);
+    // The control is going away: its address may come back as another control's.
+    void ControlGone(const CControlUI* control);
     bool IsValid() const { return valid_; }
     void Release();
 
 private:
+    enum class Stage { Whole, Base, AboveBase };
     struct Entry {
         int order = 0;
         bool member = false;
         bool walkable = false;
+        bool base = false;
+    };
+    struct BaseLayer {
+        const CControlUI* control;
+        RECT drawn;
     };
     struct Member {
         int order;
         RECT drawn;
     };
     const Entry* Find(const CControlUI* control) const;
+    // A full-window picture, give or take a shadow's margin.
+    bool CoversMostOfClient(const RECT& drawn) const;
+    static bool SameLayers(const std::vector<BaseLayer>& a, const std::vector<BaseLayer>& b);
+    bool StageAdmits(const Entry& entry) const;
+    void ComposeStage(CControlUI* root, const RECT& client, Stage stage);
+    void ForgetBase() {
+        baseValid_ = false;
+        baseLayers_.clear();
+    }
 
     Pass pass_ = Pass::All;
     bool valid_ = false;
     bool building_ = false;
+    Stage stage_ = Stage::Whole;
     MemoryCanvas canvas_;
+    MemoryCanvas base_;
+    bool baseValid_ = false;
+    bool baseRun_ = false;          // while planning: every member so far covers the client
+    RECT client_{};
+    std::vector<BaseLayer> baseLayers_;  // what base_ holds, in paint order
+    std::vector<BaseLayer> planBase_;    // the base the current plan asks for
     std::unordered_map<const CControlUI*, Entry> entries_;
     std::vector<Member> members_;
     std::vector<RECT> live_;

@@ -19,6 +19,7 @@ struct TDrawInfo {
     const TImageInfo* pImageInfo = nullptr;
     bool bLoaded = false;  // an attempt was made; a failed one is not repeated at the same scale
     int nDpi = 0;          // the window scale the image and rectangles were resolved at
+    unsigned nImageGeneration = 0;  // the window's image generation then (GetImageGeneration)
     RECT rcDest{};
     RECT rcSource{};
     RECT rcCorner{};
@@ -36,6 +37,7 @@ struct TDrawInfo {
         pImageInfo = nullptr;
         bLoaded = false;
         nDpi = 0;
+        nImageGeneration = 0;
         rcDest = RECT{};
         rcSource = RECT{};
         rcCorner = RECT{};

@@ -156,11 +156,16 @@ const wchar_t* SkipBlanks(const wchar_t* p) {
 bool LoadDrawInfo(CWindowManagerUI* manager, TDrawInfo& info) {
     // What was resolved at another scale is resolved again: the image and the
     // attribute's rectangles are both at the window's scale.
-    if (info.bLoaded && manager != nullptr && info.nDpi != manager->GetDpi()) info.bLoaded = false;
+    // So is an image the window has let go of since.
+    if (info.bLoaded && manager != nullptr &&
+        (info.nDpi != manager->GetDpi() || info.nImageGeneration != manager->GetImageGeneration())) {
+        info.bLoaded = false;
+    }
     if (!info.bLoaded) {
         if (manager == nullptr) return false;
         info.bLoaded = true;
         info.nDpi = manager->GetDpi();
+        info.nImageGeneration = manager->GetImageGeneration();
         info.pImageInfo = nullptr;
         const bool enlarged = CWindowManagerUI::IsEnlargeMode() && !info.sEnlargeString.IsEmpty();
         const CWideString text = enlarged ? info.sEnlargeString : info.sDrawString;

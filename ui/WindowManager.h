@@ -13,6 +13,7 @@
 
 #include <commctrl.h>
 
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -117,6 +118,26 @@ public:
                                  bool useHSL = false);
     bool RemoveImage(const wchar_t* name);
     void RemoveAllImages();
+    // A picture drawn only into what stays composed (the backdrop's base, the layered
+    // mask) is let go after the frame that drew it, unless something draws it live; it
+    // is decoded again when the composition is made again (a change of scale or size).
+    void ReleaseOneOffImages();
+    // Changes whenever images are let go: a draw info resolved before looks its image up again.
+    unsigned GetImageGeneration() const { return m_res.imageGeneration; }
+    // While it lives, images looked up are drawn into something kept composed.
+    class OneOffDraw {
+    public:
+        explicit OneOffDraw(CWindowManagerUI& manager) : manager_(manager), saved_(manager.m_res.oneOffDraw) {
+            manager.m_res.oneOffDraw = true;
+        }
+        ~OneOffDraw() { manager_.m_res.oneOffDraw = saved_; }
+        OneOffDraw(const OneOffDraw&) = delete;
+        OneOffDraw& operator=(const OneOffDraw&) = delete;
+
+    private:
+        CWindowManagerUI& manager_;
+        bool saved_;
+    };
 
     HFONT AddFont(int id, const wchar_t* faceName, int size, bool bold, bool underline, bool italic,
                   bool shared = false);
@@ -279,6 +300,7 @@ public:
     CControlUI* GetPushed() const { return m_tree.pushed; }
 
 private:
+    void NoteImageUse(const wchar_t* key);
     struct ResourceTables {
         ResourceTables();  // copies the shared default colours; the first one prepares the shared state
         ~ResourceTables();  // frees the images, fonts and lists of this window
@@ -295,6 +317,12 @@ private:
         // they go with the window.
         std::vector<TImageInfo*> retiredImages;
         std::vector<TFontInfo*> retiredFonts;
+        // Keys of this window's image tables: drawn into something kept composed since the
+        // last release, and ever drawn live (those stay).
+        std::set<std::wstring> oneOffImages;
+        std::set<std::wstring> liveImages;
+        bool oneOffDraw = false;
+        unsigned imageGeneration = 0;
         bool forceShared = false;
         DWORD disabledColor = 0;
         DWORD fontColor = 0;

@@ -11,6 +11,7 @@
 #include <cwchar>
 
 #include "platform/Log.h"
+#include "platform/MemoryMark.h"
 #include "platform/OwnedHandle.h"
 #include "platform/StartupGate.h"
 #include "ui/Control.h"
@@ -80,6 +81,7 @@ void announceFirstFrame() {
     if (announced) return;
     announced = true;
     utility::openStartupGate();
+    utility::memoryMark(L"first frame");
     wchar_t name[64];
     std::swprintf(name, 64, L"Local\\VelmarokFirstFrame.%lu", ::GetCurrentProcessId());
     utility::OwnedHandle event(::OpenEventW(EVENT_MODIFY_STATE, FALSE, name));
@@ -210,7 +212,7 @@ CControlUI* CWindowManagerUI::GetNativeWindowOwner(HWND hChildWnd) const {
 }
 
 void CWindowManagerUI::ForgetPaintReferences(CControlUI* control) {
-    m_backdrop.Forget();  // its address may come back as another control's
+    m_backdrop.ControlGone(control);  // its address may come back as another control's
     removeItem(m_msg.postPaint, control);
     auto& list = m_msg.nativeWindows;
     list.erase(std::remove_if(list.begin(), list.end(), [control](const auto& entry) { return entry.second == control; }),
@@ -659,6 +661,7 @@ bool CWindowManagerUI::OnPaintMessage(HDC printDc, UINT printFlags) {
     m_win.layeredChanged = false;
     ++m_msg.frames;
     m_msg.lastFrame = rcPaint;
+    ReleaseOneOffImages();
     if (buffered || !m_win.layered) announceFirstFrame();
     if (m_tree.updateNeeded) Invalidate();
     return true;
@@ -668,6 +671,7 @@ void CWindowManagerUI::PaintLayered(const RECT& rcPaint, const RECT& rcClient) {
     const SIZE size = m_msg.offscreen.size();
     if (!m_win.layeredImage.sDrawString.IsEmpty()) {
         if (m_win.layeredChanged || !m_msg.mask.hasSize(size)) {
+            OneOffDraw oneOff(*this);  // the mask keeps only the alpha
             (void)m_msg.mask.Draw(m_hDcPaint, size, [&](HDC dc) {
                 CRenderHelper::DrawImageInfo(dc, this, rcClient, rcClient, m_win.layeredImage);
             });

@@ -124,6 +124,7 @@ TImageInfo* CWindowManagerUI::AddImage(const wchar_t* name, const wchar_t* type,
     if (auto* old = static_cast<TImageInfo*>(table.Find(name))) {
         FreeImageInfo(old);
         table.Remove(name);
+        ++m_res.imageGeneration;
     }
     if (!table.Insert(name, image)) {
         FreeImageInfo(image);
@@ -139,6 +140,7 @@ const TImageInfo* CWindowManagerUI::GetImage(const wchar_t* name) const {
 }
 
 const TImageInfo* CWindowManagerUI::GetImageEx(const wchar_t* name, const wchar_t* type, DWORD mask, bool useHSL) {
+    NoteImageUse(name);
     if (const TImageInfo* image = GetImage(name)) return image;
     AddImage(name, type, mask, useHSL, false);
     return GetImage(name);
@@ -150,13 +152,44 @@ bool CWindowManagerUI::RemoveImage(const wchar_t* name) {
         if (auto* image = static_cast<TImageInfo*>(table->Find(name))) {
             FreeImageInfo(image);
             table->Remove(name);
+            ++m_res.imageGeneration;
             return true;
         }
     }
     return false;
 }
 
-void CWindowManagerUI::RemoveAllImages() { freeImages(m_res.images); }
+void CWindowManagerUI::RemoveAllImages() {
+    freeImages(m_res.images);
+    ++m_res.imageGeneration;
+}
+
+void CWindowManagerUI::NoteImageUse(const wchar_t* key) {
+    if (key == nullptr || IS_INTRESOURCE(key)) return;
+    if (m_res.oneOffDraw || m_backdrop.ComposingBase()) {
+        m_res.oneOffImages.insert(key);
+    } else {
+        m_res.liveImages.insert(key);
+    }
+}
+
+void CWindowManagerUI::ReleaseOneOffImages() {
+    if (m_res.oneOffImages.empty()) return;
+    bool released = false;
+    for (const std::wstring& key : m_res.oneOffImages) {
+        if (m_res.liveImages.count(key) != 0) continue;
+        // Only this window's tables: a shared image may be drawn by another window.
+        for (CStringPtrMap* table : {&m_res.images, &m_res.scaledImages}) {
+            if (auto* image = static_cast<TImageInfo*>(table->Find(key.c_str()))) {
+                FreeImageInfo(image);
+                table->Remove(key.c_str());
+                released = true;
+            }
+        }
+    }
+    m_res.oneOffImages.clear();
+    if (released) ++m_res.imageGeneration;
+}
 
 // ---- fonts ----
 

@@ -63,7 +63,7 @@ void CWindowManagerUI::SetDpi(int dpi) {
     if (dpi <= 0) dpi = 96;
     if (dpi == m_dpi) return;
     m_dpi = dpi;
-    m_backdrop.Forget();
+    m_backdrop.Release();  // the base too: its pictures were drawn at the old scale
     retireImages(m_res.scaledImages, m_res.retiredImages);
     for (int i = 0; i < m_res.scaledFonts.GetSize(); ++i) {
         m_res.retiredFonts.push_back(static_cast<TFontInfo*>(m_res.scaledFonts.GetDataAt(i)));
@@ -90,6 +90,7 @@ const TImageInfo* CWindowManagerUI::GetImageAtScale(const wchar_t* name, const w
     }
     CWideString key;
     key.Format(L"%s|%d", name, m_dpi);
+    NoteImageUse(key);
     if (auto* image = static_cast<const TImageInfo*>(m_res.scaledImages.Find(key))) return image;
 
     // The nearest variant drawn at or above the scale, else the largest there is; the
@@ -134,6 +135,7 @@ const TImageInfo* CWindowManagerUI::GetResampledImage(const wchar_t* name, const
     if (width == image->nX && height == image->nY) return image;
     CWideString key;
     key.Format(L"%s|%d|%dx%d", name != nullptr && !IS_INTRESOURCE(name) ? name : L"", m_dpi, width, height);
+    NoteImageUse(key);
     if (auto* cached = static_cast<const TImageInfo*>(m_res.scaledImages.Find(key))) return cached;
     TImageInfo* resampled = ResampleImage(*image, width, height);
     if (resampled == nullptr) return image;

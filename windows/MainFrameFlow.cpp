@@ -1,5 +1,6 @@
 // The install flow of the main window: pages, the checks before installing, the
 // install button, the end of the installation with its hand-over, links and closing.
+#include <cwchar>
 #include <vector>
 
 #include "BuildSettings.h"
@@ -8,6 +9,7 @@
 #include "net/ZKReporter.h"
 #include "platform/Disk.h"
 #include "platform/Log.h"
+#include "platform/MemoryMark.h"
 #include "platform/UFile.h"
 #include "platform/USystem.h"
 #include "ui/Control.h"
@@ -35,6 +37,9 @@ bool isSelected(ui::CControlUI* option) {
 
 void QMDownloaderMainFrame::selectPage(int page, bool logos) {
     if (auto* tab = dynamic_cast<ui::CTabLayoutUI*>(control(L"maintab"))) tab->SelectItem(page);
+    wchar_t mark[16];
+    std::swprintf(mark, 16, L"page %d", page);
+    utility::memoryMark(mark);
     ui::CControlUI* custom = control(L"userdefinitionBtn");
     showCustomPath(custom != nullptr && !custom->IsVisible());
     showLogos(logos);

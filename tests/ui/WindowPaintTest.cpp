@@ -108,6 +108,8 @@ TEST_F(WindowPaint, LayeredWindowTakesItsAlphaFromTheLayeredImage) {
     EXPECT_EQ(0xFF20A040u, bits[30 * stride + 10]);
     EXPECT_EQ(0x80105020u, bits[30 * stride + 45]);
     EXPECT_EQ(0x00000000u, bits[30 * stride + 80]);
+    // The mask keeps only the alpha: the picture it came from is not kept decoded.
+    EXPECT_EQ(nullptr, window.Manager().GetImage(L"mask.bmp"));
 
     // On screen the transparent third shows what lies under the window.
     int w = 0;
@@ -459,6 +461,62 @@ TEST_F(WindowPaint, APageSwitchKeepsTheLayeredBackBufferAndANewSizeRemakesIt) {
         EXPECT_EQ(step.sameBuffer, nowDc == dc && ::GetCurrentObject(nowDc, OBJ_BITMAP) == buffer);
         EXPECT_EQ(0, differing(dibColours(nowDc), paintedWhole(window, step.width, step.height)));
     }
+}
+
+TEST_F(WindowPaint, PicturesKeptComposedAreLetGoAndAPageSwitchDoesNotDecodeThemAgain) {
+    // Full-window pictures at the bottom of a layered window live on in its backdrop: the
+    // decoded copies go after the frame, and a page switch composes from what was kept.
+    // A picture also drawn by a live control stays. Every frame must still be the one a
+    // second window of the same markup, keeping all its pictures, paints whole.
+    testing_support::TempDir dir;
+    const auto solid = [](DWORD argb) {
+        return testing_support::bmpBytes(120, 80, 32, [argb](int, int) { return argb; });
+    };
+    ASSERT_TRUE(testing_support::writeFile(dir.file(L"back.bmp"), solid(0xFF203040)));
+    ASSERT_TRUE(testing_support::writeFile(dir.file(L"veil.bmp"), solid(0x80FF8000)));
+    ASSERT_TRUE(testing_support::writeFile(dir.file(L"veil2.bmp"), solid(0x4000FFFF)));
+    ASSERT_TRUE(testing_support::writeFile(dir.file(L"chip.bmp"), solid(0xFF00A000)));
+    CWindowManagerUI::SetResourcePath(dir.path().c_str());
+    const std::wstring markup =
+        L"<Window size=\"120,80\"><VerticalLayout bkimage=\"back.bmp\">"
+        L"<Control name=\"veil\" float=\"true\" pos=\"0,0,120,80\" bkimage=\"veil.bmp\"/>"
+        L"<TabLayout name=\"tabs\">"
+        L"<VerticalLayout><Label name=\"live\" height=\"20\" text=\"one\" bkimage=\"chip.bmp\"/></VerticalLayout>"
+        L"<VerticalLayout><Control height=\"30\" bkcolor=\"#80FF0000\"/><Label text=\"two\"/></VerticalLayout>"
+        L"</TabLayout></VerticalLayout></Window>";
+    TestWindow& window = open(markup);
+    TestWindow& reference = open(markup);
+    window.Manager().SetLayered(true);
+    ASSERT_TRUE(pumpUntil([&] { return window.Manager().GetOffscreenDC() != nullptr; }));
+    pump(60);
+    struct Step {
+        const char* what;
+        std::function<void(TestWindow&)> change;
+        const wchar_t* veil;
+    };
+    const Step steps[] = {
+        {"first frame", [](TestWindow&) {}, L"veil.bmp"},
+        {"to the second page", [](TestWindow& w) { static_cast<CTabLayoutUI*>(w.Find(L"tabs"))->SelectItem(1); },
+         L"veil.bmp"},
+        {"a new full-window picture", [](TestWindow& w) { w.Find(L"veil")->SetBkImage(L"veil2.bmp"); }, L"veil2.bmp"},
+        {"back to the first page", [](TestWindow& w) { static_cast<CTabLayoutUI*>(w.Find(L"tabs"))->SelectItem(0); },
+         L"veil2.bmp"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const unsigned frames = window.Manager().GetFrameCount();
+        step.change(window);
+        step.change(reference);
+        if (std::string(step.what) != "first frame") {
+            ASSERT_TRUE(pumpUntil([&] { return window.Manager().GetFrameCount() != frames; }));
+        }
+        pump(60);
+        EXPECT_EQ(nullptr, window.Manager().GetImage(L"back.bmp"));
+        EXPECT_EQ(nullptr, window.Manager().GetImage(step.veil));
+        EXPECT_NE(nullptr, window.Manager().GetImage(L"chip.bmp"));
+        EXPECT_EQ(0, differing(dibColours(window.Manager().GetOffscreenDC()), paintedWhole(reference, 120, 80)));
+    }
+    CWindowManagerUI::SetResourcePath(L"");
 }
 
 namespace {
