@@ -89,12 +89,13 @@ def main():
         row("frames per page switch, most (%s)" % where, v, "%d" % (v or 0), "<= 1", v is not None and v <= 1)
     window_rows(s.get("window_bench.sh (x86_64 build)"), "native")
     window_rows(s.get("window_bench.sh"), "i686, emulated")
-    net = s.get("net_download.sh")
-    v = find(net, r"ratio CHttpClient / bare WinInet loop \(median\):\s+([\d.]+)")
-    row("web client / bare WinInet loop (i686, emulated)", v, "%.2f" % (v or 0), ">= 0.95", v is not None and v >= 0.95)
-    v = find(net, r"libcurl file download, \d+ MiB: ([\d.]+) MiB/s")
-    row("libcurl file download under its cap (i686, emulated)", v, "%.1f MiB/s" % (v or 0), "<= 20 MiB/s",
-        v is not None and v <= 20.5)
+    for name, where in (("net_download.sh (x86_64 build)", "native"), ("net_download.sh", "i686, emulated")):
+        net = s.get(name)
+        v = find(net, r"ratio CHttpClient / bare WinInet loop \(median\):\s+([\d.]+)")
+        row("web client / bare WinInet loop (%s)" % where, v, "%.2f" % (v or 0), ">= 0.95", v is not None and v >= 0.95)
+        v = find(net, r"libcurl file download, \d+ MiB: ([\d.]+) MiB/s")
+        row("libcurl file download under its cap (%s)" % where, v, "%.1f MiB/s" % (v or 0), "<= 20 MiB/s",
+            v is not None and v <= 20.5)
     for archive, ratio in re.findall(r"^(\S+): ratio UnpackSevenZip / the library in process = ([\d.]+)",
                                      s.get("skin_unpack_bench.sh", ""), re.M):
         rows.append(("unpack %s / the library's own in-process extraction" % archive, ratio, "reported", "-"))

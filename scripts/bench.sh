@@ -7,14 +7,14 @@
 # are then measured again on the x86_64 testbed build: 64-bit Wine runs it without the
 # emulation that 32-bit code may need here, so its figures are the ones to judge speed
 # goals by. Only bench.sh builds that second tree; the tests never use it. The paint
-# benchmark runs there too for the same reason.
+# and download benchmarks run there too for the same reason.
 #
 # The run starts with the shipped program's size and its largest parts and ends with one
 # table (bench/closing_table.py): each figure, its goal, met or not.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-native_targets=(downloader standin_installer bench_window_probe bench_bare_window bench_ui_paint)
+native_targets=(downloader standin_installer bench_window_probe bench_bare_window bench_ui_paint net_download_bench)
 if [ -z "${VELMAROK_PRIVATE_NS:-}" ]; then
   # qemu-user arrives with the host packages: ask which build to test only after them.
   scripts/install-host-packages.sh
@@ -55,6 +55,8 @@ run_all() {
   if [ "$arch" = i686 ] && [ -f build/x86_64-testbed/build.ninja ]; then
     echo "== window_bench.sh (x86_64 build)"
     bench/window_bench.sh build/x86_64-testbed
+    echo "== net_download.sh (x86_64 build)"
+    bench/net_download.sh build/x86_64-testbed
   fi
 }
 
