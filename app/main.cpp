@@ -9,6 +9,7 @@
 #include "app/QMDownloaderImpl.h"
 #include "core/QMDownloaderModel.h"
 #include "net/ZKReporter.h"
+#include "platform/LapClock.h"
 #include "platform/Log.h"
 #include "platform/MemoryMark.h"
 #include "platform/StartupGate.h"
@@ -17,37 +18,6 @@
 #include "ui/WindowManager.h"
 
 namespace {
-
-// Start-up's own steps, for the first log line: nothing can be logged before the log is open.
-class StepClock {
-public:
-    StepClock() {
-        QueryPerformanceFrequency(&frequency_);
-        QueryPerformanceCounter(&start_);
-        last_ = start_;
-    }
-    double lap() {
-        LARGE_INTEGER now;
-        QueryPerformanceCounter(&now);
-        const double ms = toMs(now.QuadPart - last_.QuadPart);
-        last_ = now;
-        return ms;
-    }
-    double total() const {
-        LARGE_INTEGER now;
-        QueryPerformanceCounter(&now);
-        return toMs(now.QuadPart - start_.QuadPart);
-    }
-
-private:
-    double toMs(LONGLONG ticks) const {
-        return frequency_.QuadPart > 0 ? 1000.0 * static_cast<double>(ticks) / static_cast<double>(frequency_.QuadPart)
-                                       : 0.0;
-    }
-    LARGE_INTEGER frequency_{};
-    LARGE_INTEGER start_{};
-    LARGE_INTEGER last_{};
-};
 
 constexpr const wchar_t* kVersion = L"3.0";
 constexpr UINT kSkinResource = 129;  // ZIPRES
@@ -99,7 +69,8 @@ void startToolkit(HINSTANCE instance) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
-    StepClock clock;
+    // Start-up's own steps, for the first log line: nothing can be logged before the log is open.
+    utility::LapClock clock;
     restrictDllSearch();
     // Before the first window: where the manifest cannot declare it, the windows would
     // otherwise be drawn at 96 DPI and stretched by the system.

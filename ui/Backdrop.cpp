@@ -22,7 +22,6 @@ bool Meets(const RECT& a, const RECT& b) {
     return ::IntersectRect(&meet, &a, &b) != FALSE;
 }
 
-
 }  // namespace
 
 bool CBackdrop::Place(const CControlUI* control, const RECT& drawn, bool staticLayer, bool hasLayer, bool walkable) {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "platform/LapClock.h"
 #include "platform/Log.h"
 #include "platform/MemoryMark.h"
 #include "platform/OwnedHandle.h"
@@ -48,34 +49,6 @@ bool removeItem(std::vector<T*>& list, T* item) {
 // start (utility::waitForStartupGate). A launch benchmark that started this process waits
 // on an event of this name to time the start-up from outside, alike for every program it
 // starts; without one, this is a single failed lookup per process.
-// The parts of one frame, timed; a frame longer than a frame's time is logged with them,
-// so that a stall the message loop reports can be traced to layout, composing or present.
-class FrameClock {
-public:
-    FrameClock() {
-        ::QueryPerformanceFrequency(&frequency_);
-        ::QueryPerformanceCounter(&last_);
-        start_ = last_;
-    }
-    // The time since the previous mark, in ms.
-    double Mark() {
-        LARGE_INTEGER now;
-        ::QueryPerformanceCounter(&now);
-        const double ms = ToMs(now.QuadPart - last_.QuadPart);
-        last_ = now;
-        return ms;
-    }
-    double Total() const { return ToMs(last_.QuadPart - start_.QuadPart); }
-
-private:
-    double ToMs(LONGLONG ticks) const {
-        return static_cast<double>(ticks) * 1000.0 / static_cast<double>(frequency_.QuadPart);
-    }
-    LARGE_INTEGER frequency_{};
-    LARGE_INTEGER start_{};
-    LARGE_INTEGER last_{};
-};
-
 void announceFirstFrame() {
     static bool announced = false;
     if (announced) return;
@@ -535,7 +508,9 @@ bool CWindowManagerUI::OnPaintMessage(HDC printDc, UINT printFlags) {
         return true;
     }
 
-    FrameClock clock;
+    // The parts of one frame, timed; a frame longer than a frame's time is logged with them,
+    // so that a stall the message loop reports can be traced to layout, composing or present.
+    utility::LapClock clock;
     // A layered window resolves a pending focus once laid out: asked before, it would
     // wait for the layout with a second frame of the whole window.
     if (m_tree.focusNeeded && !(m_win.layered && m_tree.updateNeeded)) SetNextTabControl();
@@ -567,7 +542,7 @@ bool CWindowManagerUI::OnPaintMessage(HDC printDc, UINT printFlags) {
         return true;
     }
     m_msg.layeredDirty = RECT{};
-    const double layoutMs = clock.Mark();
+    const double layoutMs = clock.lap();
 
     const SIZE clientSize{rcClient.right - rcClient.left, rcClient.bottom - rcClient.top};
     if (m_msg.offscreen.ok() && !m_msg.offscreen.hasSize(clientSize)) m_msg.offscreen.reset();
@@ -608,7 +583,7 @@ bool CWindowManagerUI::OnPaintMessage(HDC printDc, UINT printFlags) {
         }
     }
     CBackdrop::PassScope pass(m_backdrop, backdrop ? CBackdrop::Pass::OverBackdrop : CBackdrop::Pass::All);
-    const double backdropMs = clock.Mark();
+    const double backdropMs = clock.lap();
 
     m_tree.root->DoPaint(target, rcPaint, nullptr);
     if (buffered) {
@@ -633,7 +608,7 @@ bool CWindowManagerUI::OnPaintMessage(HDC printDc, UINT printFlags) {
         }
     }
     ::RestoreDC(target, saved);
-    const double controlsMs = clock.Mark();
+    const double controlsMs = clock.lap();
 
     if (buffered && m_win.layered) {
         PaintLayered(rcPaint, rcClient);
@@ -649,12 +624,12 @@ bool CWindowManagerUI::OnPaintMessage(HDC printDc, UINT printFlags) {
         ::SelectObject(ps.hdc, oldBrush);
     }
     ::EndPaint(m_hWndPaint, &ps);
-    const double presentMs = clock.Mark();
-    if (clock.Total() > DispatchWatch::kFrameMs) {
+    const double presentMs = clock.lap();
+    if (clock.total() > DispatchWatch::kFrameMs) {
         common::writeLog("CWindowManagerUI::OnPaintMessage", __LINE__,
                          L"frame %.1f ms (%ldx%ld): layout %.1f, back buffer and backdrop %.1f, controls %.1f, "
                          L"present %.1f",
-                         clock.Total(), rcPaint.right - rcPaint.left, rcPaint.bottom - rcPaint.top, layoutMs,
+                         clock.total(), rcPaint.right - rcPaint.left, rcPaint.bottom - rcPaint.top, layoutMs,
                          backdropMs, controlsMs, presentMs);
     }
     m_msg.painting = false;
