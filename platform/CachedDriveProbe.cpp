@@ -23,7 +23,10 @@ std::vector<std::wstring> CachedDriveProbe::fixedDrives() {
     if (!drivesKnown_ || !fresh(drivesAt_)) {
         drives_ = source_.fixedDrives();
         drivesAt_ = clock_();
-        drivesKnown_ = true;
+        // No fixed drive at all is far likelier a probe that failed for a moment (a
+        // volume manager slow to answer) than the truth: asked again next time rather
+        // than refusing every folder, and proposing none, for the next five seconds.
+        drivesKnown_ = !drives_.empty();
     }
     return drives_;
 }

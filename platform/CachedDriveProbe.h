@@ -2,7 +2,7 @@
 // trims, or what its file system is, opens the device and may wait for a sleeping disk
 // to spin up; the folder advice asks on the UI thread, so the answers are kept: the
 // ones that never change for the life of the process (file system, TRIM) for good, the
-// free space and the list of fixed drives for a short while, so that one choice of
+// free space and the list of fixed drives for a short while (an empty list not at all), so that one choice of
 // folder costs at most one round of questions. Any thread.
 #pragma once
 

@@ -8,6 +8,7 @@
 #include <cwchar>
 #include <iterator>
 #include <memory>
+#include <string>
 
 #include "platform/ByteUnits.h"
 #include "platform/CachedDriveProbe.h"
@@ -40,12 +41,20 @@ public:
         std::vector<std::wstring> roots;
         wchar_t buffer[512] = {};
         const DWORD length = GetLogicalDriveStringsW(static_cast<DWORD>(std::size(buffer)) - 1, buffer);
-        if (length == 0 || length >= std::size(buffer)) return roots;
+        if (length == 0 || length >= std::size(buffer)) {
+            common::writeLog("SystemProbe::fixedDrives", __LINE__, L"drive list unreadable, err=%u", GetLastError());
+            return roots;
+        }
+        std::wstring seen;  // for the log when nothing qualifies: each root and its type
         for (const wchar_t* root = buffer; *root != L'\0'; root += std::wcslen(root) + 1) {
-            if (GetDriveTypeW(root) != DRIVE_FIXED) continue;
+            const UINT type = GetDriveTypeW(root);
+            seen += std::wstring(root) + L"=" + std::to_wstring(type) + L" ";
+            if (type != DRIVE_FIXED) continue;
             if (isHotPluggable(root)) continue;
             roots.emplace_back(root);
         }
+        if (roots.empty())
+            common::writeLog("SystemProbe::fixedDrives", __LINE__, L"no fixed drive among %s", seen.c_str());
         return roots;
     }
     bool freeBytes(const std::wstring& root, unsigned long long& bytes) override {

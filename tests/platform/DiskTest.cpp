@@ -309,3 +309,20 @@ TEST(CachedDriveProbe, AsksTheDeviceOnceAndTheFreeSpaceAgainOnlyWhenStale) {
     EXPECT_FALSE(probe.fileSystem(L"Q:\\", name));
     EXPECT_EQ(probe.fixedDrives(), (std::vector<std::wstring>{L"C:\\", L"D:\\"}));
 }
+
+TEST(CachedDriveProbe, AnEmptyDriveListIsAskedAgainAtOnce) {
+    struct FlakyProbe : RecordedProbe {
+        using RecordedProbe::RecordedProbe;
+        std::vector<std::wstring> fixedDrives() override {
+            if (++listQueries == 1) return {};
+            return RecordedProbe::fixedDrives();
+        }
+        int listQueries = 0;
+    } source({ntfs(L"C:\\", 20000)});
+    ULONGLONG now = 1000;
+    disk::CachedDriveProbe probe(source, 5000, [&now] { return now; });
+    EXPECT_TRUE(probe.fixedDrives().empty());
+    EXPECT_EQ(probe.fixedDrives(), (std::vector<std::wstring>{L"C:\\"}));
+    EXPECT_EQ(probe.fixedDrives(), (std::vector<std::wstring>{L"C:\\"}));
+    EXPECT_EQ(source.listQueries, 2);  // a real answer is kept as before
+}
