@@ -71,13 +71,21 @@ bool CBackdrop::SameLayers(const std::vector<BaseLayer>& a, const std::vector<Ba
     return true;
 }
 
-bool CBackdrop::StageAdmits(const Entry& entry) const {
-    switch (stage_) {
-    case Stage::Base: return entry.base;
-    case Stage::AboveBase: return !entry.base;
-    case Stage::Whole: break;
+void CBackdrop::KeepOnlyTheBase() {
+    std::vector<bool> base(entries_.size(), false);
+    for (auto& item : entries_) {
+        Entry& entry = item.second;
+        if (entry.base) {
+            base[static_cast<size_t>(entry.order)] = true;
+        } else {
+            entry.member = false;
+        }
     }
-    return true;
+    std::vector<Member> kept;
+    for (const Member& member : members_) {
+        if (base[static_cast<size_t>(member.order)]) kept.push_back(member);
+    }
+    members_.swap(kept);
 }
 
 bool CBackdrop::PaintsControl(const CControlUI* control) const {
@@ -85,40 +93,27 @@ bool CBackdrop::PaintsControl(const CControlUI* control) const {
     const Entry* entry = Find(control);
     if (entry == nullptr) return pass_ == Pass::OverBackdrop;
     if (entry->walkable) return true;
-    if (pass_ == Pass::BackdropOnly) return entry->member && StageAdmits(*entry);
-    return !entry->member;
+    return (pass_ == Pass::BackdropOnly) == entry->member;
 }
 
 bool CBackdrop::PaintsOwnLayer(const CControlUI* control) const {
     if (pass_ == Pass::All) return true;
     const Entry* entry = Find(control);
     const bool member = entry != nullptr && entry->member;
-    if (pass_ == Pass::BackdropOnly) return member && StageAdmits(*entry);
-    return !member;
+    return (pass_ == Pass::BackdropOnly) == member;
 }
 
-void CBackdrop::ComposeStage(CControlUI* root, const RECT& client, Stage stage) {
-    stage_ = stage;
+void CBackdrop::Compose(CControlUI* root, const RECT& client) {
     PassScope scope(*this, Pass::BackdropOnly);
     const int saved = ::SaveDC(canvas_.dc());
     root->DoPaint(canvas_.dc(), client, nullptr);
     ::RestoreDC(canvas_.dc(), saved);
-    stage_ = Stage::Whole;
 }
 
 bool CBackdrop::Ready(HDC reference, CControlUI* root, const RECT& client) {
     const SIZE size{client.right - client.left, client.bottom - client.top};
     if (valid_ && canvas_.hasSize(size)) return true;
     if (root == nullptr || size.cx <= 0 || size.cy <= 0) return false;
-    if (!canvas_.hasSize(size)) {
-        canvas_.reset();
-        if (!canvas_.create(reference, size.cx, size.cy) || canvas_.bits() == nullptr) {
-            canvas_.reset();
-            return false;
-        }
-    } else {
-        std::memset(canvas_.bits(), 0, static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy) * 4);
-    }
     entries_.clear();
     members_.clear();
     live_.clear();
@@ -127,32 +122,32 @@ bool CBackdrop::Ready(HDC reference, CControlUI* root, const RECT& client) {
     baseRun_ = true;
     building_ = true;
     root->PlanBackdrop(*this, client);
-    const size_t bytes = static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy) * 4;
-    if (planBase_.empty()) {
+    const bool withBase = !planBase_.empty();
+    if (withBase) KeepOnlyTheBase();
+    // A page switch or a change above the base leaves the base as it is.
+    const bool keep = withBase && baseValid_ && canvas_.hasSize(size) && SameLayers(baseLayers_, planBase_);
+    if (!keep) {
         ForgetBase();
-        base_.reset();
-        ComposeStage(root, client, Stage::Whole);
-    } else {
-        if (!baseValid_ || !base_.hasSize(size) || !SameLayers(baseLayers_, planBase_)) {
-            ForgetBase();
-            if (!base_.hasSize(size)) {
-                base_.reset();
-                if (!base_.create(reference, size.cx, size.cy)) base_.reset();
-            }
-            ComposeStage(root, client, Stage::Base);
-            ::GdiFlush();
-            if (base_.bits() != nullptr) {
-                std::memcpy(base_.bits(), canvas_.bits(), bytes);
-                baseLayers_ = planBase_;
-                baseValid_ = true;
+        if (!canvas_.hasSize(size)) {
+            canvas_.reset();
+            if (!canvas_.create(reference, size.cx, size.cy) || canvas_.bits() == nullptr) {
+                canvas_.reset();
+                building_ = false;
+                return false;
             }
         } else {
             ::GdiFlush();
-            std::memcpy(canvas_.bits(), base_.bits(), bytes);
+            std::memset(canvas_.bits(), 0, static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy) * 4);
         }
-        ComposeStage(root, client, Stage::AboveBase);
+        composingBase_ = withBase;
+        Compose(root, client);
+        composingBase_ = false;
+        ::GdiFlush();
+        if (withBase) {
+            baseLayers_ = planBase_;
+            baseValid_ = true;
+        }
     }
-    ::GdiFlush();
     building_ = false;
     valid_ = true;
     return true;
@@ -208,11 +203,27 @@ void CBackdrop::ControlGone(const CControlUI* control) {
 void CBackdrop::Release() {
     valid_ = false;
     ForgetBase();
-    base_.reset();
     canvas_.reset();
     entries_.clear();
     members_.clear();
     live_.clear();
+}
+
+bool CBackdrop::InBase(const CControlUI* control) const {
+    for (const BaseLayer& layer : baseLayers_) {
+        if (layer.control == control) return true;
+    }
+    return false;
+}
+
+std::vector<const CControlUI*> CBackdrop::BaseControls() const {
+    std::vector<const CControlUI*> controls;
+    for (const BaseLayer& layer : baseLayers_) controls.push_back(layer.control);
+    return controls;
+}
+
+size_t CBackdrop::HeldBytes() const {
+    return canvas_.ok() ? static_cast<size_t>(canvas_.width()) * static_cast<size_t>(canvas_.height()) * 4 : 0;
 }
 
 }  // namespace ui

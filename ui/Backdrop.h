@@ -12,10 +12,16 @@
 // own layers, of scale or of size. UI thread only.
 //
 // The leading layers that cover (most of) the whole client, outside the pages of a tab
-// layout (the window's picture, a full-size background), are kept apart as the base: a page switch composes the backdrop again from
-// a copy of the base and the layers above it, so the pictures of the base are needed
-// only when the base itself is made again (a change of one of its layers, of scale or of
-// size), and the window manager lets them go after the frame (ReleaseOneOffImages).
+// layout (the window's picture, a full-size background), are the base. When there is one,
+// the buffer holds the base alone and every layer above it is drawn with the live
+// controls: a second buffer of the client's size for the base beside the composed layers
+// would cost a client's worth of memory for as long as the window lives, while the layers
+// above the base (a title bar's shade, a page's background) cost little to draw again
+// within a frame's changed part. A page switch then starts from the buffer as it is, so
+// the pictures of the base are needed only when the base itself is made again (a change
+// of one of its layers, of scale or of size), and the window manager lets them go after
+// the frame (ReleaseOneOffImages). Without a base the buffer holds every layer that may
+// join, composed again after each change.
 #pragma once
 
 #include <windows.h>
@@ -50,7 +56,7 @@ public:
     bool PaintsOwnLayer(const CControlUI* control) const;
     // Whether the layers being composed now go into the base: what they draw with is
     // needed again only when the base is made again.
-    bool ComposingBase() const { return stage_ == Stage::Base; }
+    bool ComposingBase() const { return composingBase_; }
     // The backdrop for this client, composed anew when it is not valid; false when none
     // can be made (the frame is then painted as a whole).
     bool Ready(HDC reference, CControlUI* root, const RECT& client);
@@ -79,12 +85,17 @@ public:
     void ControlGone(const CControlUI* control);
     bool IsValid() const { return valid_; }
     void Release();
+    // The bytes of the buffers held between frames.
+    size_t HeldBytes() const;
+    // Whether the control's own layer lies in the kept base, and the base's layers in
+    // paint order (empty without a kept base).
+    bool InBase(const CControlUI* control) const;
+    std::vector<const CControlUI*> BaseControls() const;
 
 private:
-    enum class Stage { Whole, Base, AboveBase };
     struct Entry {
         int order = 0;
-        bool member = false;
+        bool member = false;   // drawn into the buffer
         bool walkable = false;
         bool base = false;
     };
@@ -100,8 +111,9 @@ private:
     // A full-window picture, give or take a shadow's margin.
     bool CoversMostOfClient(const RECT& drawn) const;
     static bool SameLayers(const std::vector<BaseLayer>& a, const std::vector<BaseLayer>& b);
-    bool StageAdmits(const Entry& entry) const;
-    void ComposeStage(CControlUI* root, const RECT& client, Stage stage);
+    // With a base, only its layers stay in the buffer; the others are drawn live.
+    void KeepOnlyTheBase();
+    void Compose(CControlUI* root, const RECT& client);
     void ForgetBase() {
         baseValid_ = false;
         baseLayers_.clear();
@@ -110,13 +122,12 @@ private:
     Pass pass_ = Pass::All;
     bool valid_ = false;
     bool building_ = false;
-    Stage stage_ = Stage::Whole;
+    bool composingBase_ = false;
     MemoryCanvas canvas_;
-    MemoryCanvas base_;
-    bool baseValid_ = false;
+    bool baseValid_ = false;        // canvas_ holds baseLayers_ and nothing else
     bool baseRun_ = false;          // while planning: every member so far covers the client
     RECT client_{};
-    std::vector<BaseLayer> baseLayers_;  // what base_ holds, in paint order
+    std::vector<BaseLayer> baseLayers_;  // what canvas_ holds as the base, in paint order
     std::vector<BaseLayer> planBase_;    // the base the current plan asks for
     std::unordered_map<const CControlUI*, Entry> entries_;
     std::vector<Member> members_;

@@ -13,12 +13,16 @@
 
 #include <commctrl.h>
 
+#include <functional>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "ui/Backdrop.h"
+#include "ui/DecodeAhead.h"
 #include "ui/DrawInfo.h"
 #include "ui/Gdi.h"
 #include "ui/LayeredMask.h"
@@ -106,6 +110,28 @@ public:
     // A copy of image resampled to width x height (area averaging down, interpolation
     // up), kept with the window's scaled images; for whole pictures drawn at another size.
     const TImageInfo* GetResampledImage(const wchar_t* name, const TImageInfo* image, int width, int height);
+    // Whether a picture is drawn at its own size at dpi (GetImageEx): at 96 DPI, colours,
+    // resources and files by absolute path.
+    static bool DrawnAsIs(const wchar_t* name, const wchar_t* type, int dpi);
+    // The picture GetImageAtScale makes for dpi when it is not drawn as is; null when it
+    // cannot be made. Any thread; release with FreeImageInfo.
+    [[nodiscard]] static TImageInfo* DecodeAtScale(const wchar_t* name, const wchar_t* type, DWORD mask, int dpi);
+    static CWideString ScaledImageKey(const wchar_t* name, int dpi);
+    static CWideString ResampledImageKey(const wchar_t* name, int dpi, int width, int height);
+
+    // ---- pictures decoded ahead (WindowManagerAhead.cpp) ----
+    // Decodes on a worker what the next frame needs once control's background becomes
+    // image: that picture at this window's scale and size, and, when the control lies in
+    // the kept base, the pictures of the base's other layers that were let go (the base is
+    // composed again). ready runs on the UI thread once they are in the image tables: at
+    // once when nothing is missing or no worker can take them (the frame then decodes
+    // them as it always did), and never when the window goes first.
+    void PrepareBkImage(CControlUI* control, const wchar_t* image, std::function<void()> ready);
+    // The backgrounds of a page's controls, decoded ahead of the page's first frame (a page
+    // not laid out yet: at their own size, resampled when drawn).
+    void PreparePage(CControlUI* page);
+    // The hand-over of a picture decoded ahead (CDecodeAhead, UI thread).
+    void TakeDecoded(std::unique_ptr<CDecodeAhead::Result> result);
 
     // ---- per-window resources ----
     HWND GetPaintWindow() const { return m_hWndPaint; }
@@ -301,6 +327,24 @@ public:
 
 private:
     void NoteImageUse(const wchar_t* key);
+    // The UI thread decodes key itself: a copy decoded ahead of it is no longer wanted.
+    void NoteDecodedHere(const wchar_t* key) {
+        if (!m_ahead.pending.empty()) m_ahead.pending.erase(key);
+    }
+    // Queues the picture of an image attribute drawn over a control at rcItem; false when
+    // nothing is missing or no worker takes it.
+    bool DecodeAhead(const wchar_t* attribute, const RECT& rcItem, unsigned batch);
+    void FinishBatch(unsigned batch);
+    struct AheadState {
+        struct Batch {
+            int waiting = 0;
+            std::function<void()> ready;
+        };
+        CDecodeAhead decoder;
+        std::set<std::wstring> pending;  // keys whose pictures are on their way
+        std::map<unsigned, Batch> batches;
+        unsigned nextBatch = 1;
+    };
     struct ResourceTables {
         ResourceTables();  // copies the shared default colours; the first one prepares the shared state
         ~ResourceTables();  // frees the images, fonts and lists of this window
@@ -315,7 +359,6 @@ private:
         CStringPtrMap scaledFonts;   // source record -> TFontInfo* at the current scale
         // Left behind by a change of scale: a native child may still hold a font, so
         // they go with the window.
-        std::vector<TImageInfo*> retiredImages;
         std::vector<TFontInfo*> retiredFonts;
         // Keys of this window's image tables: drawn into something kept composed since the
         // last release, and ever drawn live (those stay).
@@ -393,6 +436,8 @@ private:
 
     ResourceTables m_res;
     TextExtentCache m_textExtents;
+    // After the tables: it goes first, so that nothing is handed over to tables that went.
+    AheadState m_ahead;
 
     struct TimerInfo {
         CControlUI* sender;

@@ -92,7 +92,6 @@ CWindowManagerUI::ResourceTables::~ResourceTables() {
     freeFonts(fonts);
     freeImages(scaledImages);
     freeFonts(scaledFonts);
-    for (TImageInfo* image : retiredImages) FreeImageInfo(image);
     for (TFontInfo* font : retiredFonts) FreeFontInfo(font);
     freeLists(defaultAttrs);
     if (defaultFont.hFont != nullptr) {
@@ -142,6 +141,7 @@ const TImageInfo* CWindowManagerUI::GetImage(const wchar_t* name) const {
 const TImageInfo* CWindowManagerUI::GetImageEx(const wchar_t* name, const wchar_t* type, DWORD mask, bool useHSL) {
     NoteImageUse(name);
     if (const TImageInfo* image = GetImage(name)) return image;
+    if (name != nullptr && !IS_INTRESOURCE(name)) NoteDecodedHere(name);
     AddImage(name, type, mask, useHSL, false);
     return GetImage(name);
 }

@@ -37,8 +37,8 @@ bool skinFileExists(const wchar_t* name) {
     return CWindowManagerUI::LoadFileData(name, bytes);
 }
 
-void retireImages(CStringPtrMap& table, std::vector<TImageInfo*>& retired) {
-    for (int i = 0; i < table.GetSize(); ++i) retired.push_back(static_cast<TImageInfo*>(table.GetDataAt(i)));
+void freeImages(CStringPtrMap& table) {
+    for (int i = 0; i < table.GetSize(); ++i) FreeImageInfo(static_cast<TImageInfo*>(table.GetDataAt(i)));
     table.RemoveAll();
 }
 
@@ -64,7 +64,11 @@ void CWindowManagerUI::SetDpi(int dpi) {
     if (dpi == m_dpi) return;
     m_dpi = dpi;
     m_backdrop.Release();  // the base too: its pictures were drawn at the old scale
-    retireImages(m_res.scaledImages, m_res.retiredImages);
+    // Pictures drawn at the old scale go at once: nothing outside a paint holds one, and a
+    // draw info resolved before looks its picture up again (the scale and the generation
+    // it was resolved at no longer match).
+    freeImages(m_res.scaledImages);
+    ++m_res.imageGeneration;
     for (int i = 0; i < m_res.scaledFonts.GetSize(); ++i) {
         m_res.retiredFonts.push_back(static_cast<TFontInfo*>(m_res.scaledFonts.GetDataAt(i)));
     }
@@ -80,22 +84,19 @@ void CWindowManagerUI::SetDpi(int dpi) {
     if (m_hWndPaint != nullptr) Invalidate();
 }
 
-const TImageInfo* CWindowManagerUI::GetImageAtScale(const wchar_t* name, const wchar_t* type, DWORD mask,
-                                                    bool useHSL) {
+bool CWindowManagerUI::DrawnAsIs(const wchar_t* name, const wchar_t* type, int dpi) {
     // A picture from disk (a downloaded background) stays as it is: it is resampled
     // once to wherever it is drawn (GetResampledImage).
-    if (m_dpi == 96 || name == nullptr || IS_INTRESOURCE(name) || isAbsolute(name) ||
-        (type != nullptr && !IS_INTRESOURCE(type) && wcscmp(type, L"*COLOR*") == 0)) {
-        return GetImageEx(name, type, mask, useHSL);
-    }
-    CWideString key;
-    key.Format(L"%s|%d", name, m_dpi);
-    NoteImageUse(key);
-    if (auto* image = static_cast<const TImageInfo*>(m_res.scaledImages.Find(key))) return image;
+    return dpi == 96 || name == nullptr || IS_INTRESOURCE(name) || isAbsolute(name) ||
+           (type != nullptr && !IS_INTRESOURCE(type) && wcscmp(type, L"*COLOR*") == 0);
+}
 
+TImageInfo* CWindowManagerUI::DecodeAtScale(const wchar_t* name, const wchar_t* type, DWORD mask, int dpi) {
+    if (DrawnAsIs(name, type, dpi)) return nullptr;
+    const auto scale = [dpi](int value) { return ::MulDiv(value, dpi, 96); };
     // The nearest variant drawn at or above the scale, else the largest there is; the
     // size at 96 DPI follows from the variant's own scale.
-    const int wanted = ::MulDiv(m_dpi, 100, 96);
+    const int wanted = ::MulDiv(dpi, 100, 96);
     int percent = 100;
     CWideString file = name;
     if (wanted > 100 && isFileImage(name, type)) {
@@ -108,20 +109,44 @@ const TImageInfo* CWindowManagerUI::GetImageAtScale(const wchar_t* name, const w
         }
     }
     TImageInfo* source = LoadImage(file, type, mask);
-    if (source == nullptr) return GetImageEx(name, type, mask, useHSL);
+    if (source == nullptr) return nullptr;
     const int baseWidth = ::MulDiv(source->nX, 100, percent);
     const int baseHeight = ::MulDiv(source->nY, 100, percent);
-    const int width = Scale(baseWidth) > 0 ? Scale(baseWidth) : 1;
-    const int height = Scale(baseHeight) > 0 ? Scale(baseHeight) : 1;
+    const int width = scale(baseWidth) > 0 ? scale(baseWidth) : 1;
+    const int height = scale(baseHeight) > 0 ? scale(baseHeight) : 1;
     TImageInfo* image = source;
     if (width != source->nX || height != source->nY) {
-        const double step = static_cast<double>(percent) * 96.0 / (100.0 * m_dpi);
+        const double step = static_cast<double>(percent) * 96.0 / (100.0 * dpi);
         image = ResampleImage(*source, width, height, step, step);
         FreeImageInfo(source);
-        if (image == nullptr) return GetImageEx(name, type, mask, useHSL);
+        if (image == nullptr) return nullptr;
     }
     if (type != nullptr && !IS_INTRESOURCE(type)) image->sResType = type;
     image->dwMask = mask;
+    return image;
+}
+
+CWideString CWindowManagerUI::ScaledImageKey(const wchar_t* name, int dpi) {
+    CWideString key;
+    key.Format(L"%s|%d", name, dpi);
+    return key;
+}
+
+CWideString CWindowManagerUI::ResampledImageKey(const wchar_t* name, int dpi, int width, int height) {
+    CWideString key;
+    key.Format(L"%s|%d|%dx%d", name != nullptr && !IS_INTRESOURCE(name) ? name : L"", dpi, width, height);
+    return key;
+}
+
+const TImageInfo* CWindowManagerUI::GetImageAtScale(const wchar_t* name, const wchar_t* type, DWORD mask,
+                                                    bool useHSL) {
+    if (DrawnAsIs(name, type, m_dpi)) return GetImageEx(name, type, mask, useHSL);
+    const CWideString key = ScaledImageKey(name, m_dpi);
+    NoteImageUse(key);
+    if (auto* image = static_cast<const TImageInfo*>(m_res.scaledImages.Find(key))) return image;
+    NoteDecodedHere(key);
+    TImageInfo* image = DecodeAtScale(name, type, mask, m_dpi);
+    if (image == nullptr) return GetImageEx(name, type, mask, useHSL);
     if (!m_res.scaledImages.Insert(key, image)) {
         FreeImageInfo(image);
         return GetImageEx(name, type, mask, useHSL);
@@ -133,10 +158,10 @@ const TImageInfo* CWindowManagerUI::GetResampledImage(const wchar_t* name, const
                                                       int height) {
     if (image == nullptr || width <= 0 || height <= 0) return image;
     if (width == image->nX && height == image->nY) return image;
-    CWideString key;
-    key.Format(L"%s|%d|%dx%d", name != nullptr && !IS_INTRESOURCE(name) ? name : L"", m_dpi, width, height);
+    const CWideString key = ResampledImageKey(name, m_dpi, width, height);
     NoteImageUse(key);
     if (auto* cached = static_cast<const TImageInfo*>(m_res.scaledImages.Find(key))) return cached;
+    NoteDecodedHere(key);
     TImageInfo* resampled = ResampleImage(*image, width, height);
     if (resampled == nullptr) return image;
     if (!m_res.scaledImages.Insert(key, resampled)) {

@@ -8,6 +8,7 @@
 #include "platform/UFile.h"
 #include "ui/Control.h"
 #include "ui/Progress.h"
+#include "ui/TabLayout.h"
 #include "windows/MainFrameTexts.h"
 #include "windows/QMDownloaderMainFrame.h"
 
@@ -46,7 +47,13 @@ void QMDownloaderMainFrame::updateDownloadProgress(int percent, std::int64_t don
     setProgress(L"installprogressbar", mainframe::downloadBarValue(percent));
 }
 
+void QMDownloaderMainFrame::prepareGamePage() {
+    // The game page follows the installation: its pictures are decoded meanwhile.
+    if (auto* tab = dynamic_cast<ui::CTabLayoutUI*>(control(L"maintab"))) m_pm.PreparePage(tab->GetItemAt(PageGame));
+}
+
 void QMDownloaderMainFrame::onInstallerReady() {
+    prepareGamePage();
     setText(L"loadingprogresslabel", L"正在安装游戏相关文件 (Fenrova模拟器)");
     setVisible(L"downloadProgressLabel", false);
     setVisible(L"downloadSpeedLabel", false);
@@ -74,6 +81,13 @@ void QMDownloaderMainFrame::onDownloadFailed() {
 }
 
 void QMDownloaderMainFrame::onBackgroundReady(const std::wstring& path) {
+    // The picture (and the window's own, which the background is composed over) is
+    // decoded on a worker first: decoded by the frame that shows it, it held the window
+    // for tens of milliseconds. The window shows it once it is ready.
+    m_pm.PrepareBkImage(control(L"bgImageControl"), path.c_str(), [this, path] { showBackground(path); });
+}
+
+void QMDownloaderMainFrame::showBackground(const std::wstring& path) {
     if (ui::CControlUI* background = control(L"bgImageControl")) background->SetBkImage(path.c_str());
     if (ui::CControlUI* logo = control(L"logoControl")) logo->SetPos(kOffScreen, true);
     if (ui::CControlUI* logo = control(L"logoControl9")) logo->SetPos(kOffScreen, true);
@@ -137,6 +151,7 @@ void QMDownloaderMainFrame::onDownloadedInstallerChecked(const std::wstring& pat
     setVisible(L"downloadSpeedLabel", false);
     installTimer_.stop();
     model->sendAnalyticsEvent(L"download_sucess_zkcurl", model->getOpenId());
+    prepareGamePage();
     model->startInstallPlayer();
     startInstallTimer();
     setProgress(L"installprogressbar", kInstallBarStart);

@@ -60,9 +60,11 @@ public:
     void onProgress(int percent, int done, int total);
     void updateDownloadProgress(int percent, std::int64_t done, std::int64_t total);
     void onInstallerReady();
+    void prepareGamePage();
     void installTick();
     void onDownloadFailed();
     void onBackgroundReady(const std::wstring& path);
+    void showBackground(const std::wstring& path);
     void showInstallTip();
     void apkInstallTick();
 

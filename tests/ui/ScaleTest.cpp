@@ -217,4 +217,27 @@ TEST_F(WindowScale, PicturesComeFromTheNearestVariantAtOrAboveTheScale) {
     CWindowManagerUI::SetResourcePath(oldPath.IsEmpty() ? L"Z:\\nonexistent-skin-folder" : oldPath.GetData());
 }
 
+TEST_F(WindowScale, PicturesDrawnAtAScaleGoWhenTheScaleChanges) {
+    // Kept until the window closed, the pictures of every scale the window passed through
+    // added up for as long as it lived.
+    testing_support::TempDir dir;
+    ASSERT_TRUE(testing_support::writeFile(dir.file(L"pic.bmp"), bmp(10, 4, 0xFF0000)));
+    const CWideString oldPath = CWindowManagerUI::GetResourcePath();
+    CWindowManagerUI::SetResourcePath(dir.path().c_str());
+    TestWindow& window = open(L"<Window size=\"100,50\"><Control/></Window>");
+    CWindowManagerUI& pm = window.Manager();
+    for (int dpi : {120, 144, 192}) {
+        SCOPED_TRACE(dpi);
+        pm.SetDpi(dpi);
+        const TImageInfo* image = pm.GetImageAtScale(L"pic.bmp");
+        ASSERT_NE(image, nullptr);
+        const HGDIOBJ bitmap = image->hBitmap;
+        ASSERT_EQ(static_cast<DWORD>(OBJ_BITMAP), ::GetObjectType(bitmap));
+        pm.SetDpi(dpi + 24);
+        EXPECT_EQ(0u, ::GetObjectType(bitmap));
+    }
+    pm.SetDpi(96);
+    CWindowManagerUI::SetResourcePath(oldPath.IsEmpty() ? L"Z:\\nonexistent-skin-folder" : oldPath.GetData());
+}
+
 }  // namespace

@@ -465,7 +465,7 @@ TEST_F(WindowPaint, APageSwitchKeepsTheLayeredBackBufferAndANewSizeRemakesIt) {
 
 TEST_F(WindowPaint, PicturesKeptComposedAreLetGoAndAPageSwitchDoesNotDecodeThemAgain) {
     // Full-window pictures at the bottom of a layered window live on in its backdrop: the
-    // decoded copies go after the frame, and a page switch composes from what was kept.
+    // decoded copies go after the frame, and a page switch starts from what was kept.
     // A picture also drawn by a live control stays. Every frame must still be the one a
     // second window of the same markup, keeping all its pictures, paints whole.
     testing_support::TempDir dir;
@@ -514,6 +514,9 @@ TEST_F(WindowPaint, PicturesKeptComposedAreLetGoAndAPageSwitchDoesNotDecodeThemA
         EXPECT_EQ(nullptr, window.Manager().GetImage(L"back.bmp"));
         EXPECT_EQ(nullptr, window.Manager().GetImage(step.veil));
         EXPECT_NE(nullptr, window.Manager().GetImage(L"chip.bmp"));
+        // The base alone is kept: what lies above it is drawn with the frame, so no second
+        // canvas of the client's size lives beside it.
+        EXPECT_EQ(120u * 80u * 4u, window.Manager().GetBackdrop().HeldBytes());
         EXPECT_EQ(0, differing(dibColours(window.Manager().GetOffscreenDC()), paintedWhole(reference, 120, 80)));
     }
     CWindowManagerUI::SetResourcePath(L"");
