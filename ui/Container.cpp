@@ -331,7 +331,9 @@ void CContainerUI::PlanBackdrop(CBackdrop& plan, const RECT& clip) {
     }
     const bool hasLayer = m_dwBackColor != 0 || !m_diBk.sDrawString.IsEmpty() ||
                           (m_rcBorderSize.left > 0 && (m_dwBorderColor != 0 || m_dwFocusBorderColor != 0));
-    plan.Place(this, drawn, !m_bFocused, hasLayer, true);
+    // A page takes the focus when a tab layout shows it; that alone leaves its
+    // background as it is, so it stays composed.
+    plan.Place(this, drawn, !FocusShowsInOwnLayer(), hasLayer, true);
     // As Paint chooses: inside the layout rectangle every visible child meeting it, else
     // only the floating children meeting the container.
     const RECT inner = GetLayoutRect();

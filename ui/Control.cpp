@@ -403,7 +403,7 @@ void CControlUI::PlanBackdrop(CBackdrop& plan, const RECT& clip) {
     const bool plain = typeid(*this) == typeid(CControlUI);
     const bool hasLayer = !plain || m_dwBackColor != 0 || !m_diBk.sDrawString.IsEmpty() ||
                           (m_rcBorderSize.left > 0 && (m_dwBorderColor != 0 || m_dwFocusBorderColor != 0));
-    plan.Place(this, drawn, plain && !m_bFocused, hasLayer, false);
+    plan.Place(this, drawn, plain && !FocusShowsInOwnLayer(), hasLayer, false);
     RECT covered;
     if (m_pCover != nullptr && m_pCover->IsVisible() && ::IntersectRect(&covered, &clip, &m_pCover->GetPos())) {
         plan.PlaceLive(covered);

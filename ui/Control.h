@@ -144,6 +144,9 @@ public:
     // Walks what DoPaint would paint within clip, in the same order, for the window's
     // backdrop (Backdrop.h).
     virtual void PlanBackdrop(CBackdrop& plan, const RECT& clip);
+    // Whether gaining or losing the focus changes the own layer (background, image,
+    // border): only a focus border colour over a border does.
+    bool FocusShowsInOwnLayer() const { return m_dwFocusBorderColor != 0 && m_rcBorderSize.left > 0; }
     virtual bool Paint(HDC hDC, const RECT& rcPaint, CControlUI* stopControl);
     virtual void PaintBkColor(HDC hDC);
     virtual void PaintBkImage(HDC hDC);

@@ -14,6 +14,14 @@ inline uint32_t MulDiv255(uint32_t x, uint32_t a) {
     return (n + 1 + (n >> 8)) >> 8;
 }
 
+// A premultiplied pixel scaled by a constant alpha (255: as it is), rounded as the
+// system's AlphaBlend rounds it.
+inline uint32_t Fade(uint32_t src, uint32_t fade) {
+    if (fade >= 255) return src;
+    const auto scale = [fade](uint32_t x) { return (x * fade + 127) / 255; };
+    return scale(src & 0xFF) | scale((src >> 8) & 0xFF) << 8 | scale((src >> 16) & 0xFF) << 16 | scale(src >> 24) << 24;
+}
+
 // Each pixel takes its alpha A from the mask (one byte a pixel) as its own, its colour
 // channels scaled by A / 255 (a layered window's shape over colours that GDI left
 // without alpha).

@@ -2,6 +2,7 @@
 // clips. Text drawing is in TextRenderer.cpp.
 #include "ui/RenderHelper.h"
 
+#include <cstring>
 #include <cwchar>
 #include <optional>
 #include <utility>
@@ -91,15 +92,63 @@ bool BlendDirect(const DirectBlend& direct, const RECT& d, const RECT& s, const 
     return true;
 }
 
+// Whether every row of the source part is one colour (a stretch along x then samples
+// nothing but that colour), and whether all its rows are alike (the same along y).
+bool RowsAreUniform(const DibPixels& source, const RECT& s) {
+    for (LONG y = s.top; y < s.bottom; ++y) {
+        const uint32_t* row = source.row(y);
+        for (LONG x = s.left + 1; x < s.right; ++x) {
+            if (row[x] != row[s.left]) return false;
+        }
+    }
+    return true;
+}
+
+bool RowsAreAlike(const DibPixels& source, const RECT& s) {
+    const size_t bytes = static_cast<size_t>(Width(s)) * 4;
+    const uint32_t* first = source.row(s.top) + s.left;
+    for (LONG y = s.top + 1; y < s.bottom; ++y) {
+        if (std::memcmp(source.row(y) + s.left, first, bytes) != 0) return false;
+    }
+    return true;
+}
+
+// A stretched part that repeats along each axis it is stretched on (a panel's plain
+// middle, the edges of a bar): whichever source pixels the system's stretch would pick,
+// they are the same, so the part is blended by rows without resampling. False when the
+// part is not like that; the caller then leaves it to the system.
+bool BlendStretchedDirect(const DirectBlend& direct, const RECT& d, const RECT& s, const RECT& meet, BYTE fade) {
+    const DibPixels& source = direct.source;
+    if (s.left < 0 || s.top < 0 || s.right > source.width() || s.bottom > source.height()) return false;
+    const bool alongX = Width(d) != Width(s);
+    const bool alongY = Height(d) != Height(s);
+    if (alongX && !RowsAreUniform(source, s)) return false;
+    if (alongY && !RowsAreAlike(source, s)) return false;
+    for (const RECT& r : direct.target.Visible(meet)) {
+        for (LONG y = r.top; y < r.bottom; ++y) {
+            const uint32_t* from = source.row(alongY ? s.top : s.top + (y - d.top));
+            uint32_t* to = direct.target.pixels().row(y) + r.left;
+            if (alongX) {
+                pixels::BlendSolid(to, r.right - r.left, pixels::Fade(from[s.left], fade));
+            } else {
+                pixels::BlendRow(to, from + s.left + (r.left - d.left), r.right - r.left, fade);
+            }
+        }
+    }
+    return true;
+}
+
 // One part of a nine-part drawing.
 void DrawPart(HDC dst, const RECT& d, HDC src, const RECT& s, const RECT& rcPaint, bool blend, BYTE fade,
               const DirectBlend* direct = nullptr) {
     if (Width(d) <= 0 || Height(d) <= 0 || Width(s) <= 0 || Height(s) <= 0) return;
     RECT meet;
     if (!::IntersectRect(&meet, &d, &rcPaint)) return;
-    if (blend && direct != nullptr && direct->ok() && Width(d) == Width(s) && Height(d) == Height(s) &&
-        BlendDirect(*direct, d, s, meet, fade)) {
-        return;
+    if (blend && direct != nullptr && direct->ok()) {
+        const bool sameSize = Width(d) == Width(s) && Height(d) == Height(s);
+        if (sameSize ? BlendDirect(*direct, d, s, meet, fade) : BlendStretchedDirect(*direct, d, s, meet, fade)) {
+            return;
+        }
     }
     if (blend) {
         if (AlphaBlendFn alphaBlend = GetAlphaBlend()) {

@@ -6,11 +6,13 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "DrawCanvas.h"
 #include "support/TempDir.h"
 #include "ui/Gdi.h"
 #include "ui/LayeredMask.h"
+#include "ui/PixelOps.h"
 #include "ui/RenderHelper.h"
 #include "ui/WindowManager.h"
 
@@ -177,6 +179,171 @@ TEST(NinePart, HoleTilingAndFade) {
         EXPECT_EQ(RGB(0, 0, 255), canvas.At(25, 5));
     }
     DeleteObject(image);
+}
+
+TEST(NinePart, StretchedPartsThatRepeatAreDrawnAsTheSystemStretchesThem) {
+    // A part that is the same all along the axis it is stretched on (a plain middle, an
+    // edge whose rows or columns are one colour each) is blended by rows on the toolkit's
+    // canvases; any other stretched part is left to the system. Either way the pixels
+    // must be the system's own, exactly, and stay within the clip.
+    HBITMAP image = MakeImage(30, 30, [](int x, int y) -> DWORD {
+        const bool midX = x >= 10 && x < 20;
+        const bool midY = y >= 10 && y < 20;
+        if (midX && midY) return 0xE0101B2Cu;                                                // plain middle
+        if (midX && y < 10) return static_cast<DWORD>(0x30 + y * 20) << 24 | 0xFF8000u | y;  // rows of one colour
+        if (midX) return static_cast<DWORD>(0x40 + x * 9) << 24 | 0x2060A0u;                 // varies along x
+        if (midY && x < 10) return static_cast<DWORD>(0x50 + x * 19) << 24 | 0x00C0FFu;      // columns of one colour
+        if (midY) return static_cast<DWORD>(0x60 + y * 7) << 24 | 0xA0FF40u;                 // varies along y
+        return static_cast<DWORD>(0x80 + x + y) << 24 | 0x3050F0u;                           // corners
+    });
+    struct Canvas : MemoryCanvas {
+        Canvas() {
+            EXPECT_TRUE(create(nullptr, 100, 80));
+            HBRUSH brush = CreateSolidBrush(RGB(30, 160, 90));
+            RECT rc{0, 0, 100, 80};
+            FillRect(dc(), &rc, brush);
+            DeleteObject(brush);
+            GdiFlush();
+        }
+        COLORREF At(int x, int y) const {
+            GdiFlush();
+            const BYTE* p = bits() + (static_cast<size_t>(y) * 100 + x) * 4;
+            return RGB(p[2], p[1], p[0]);
+        }
+    };
+    const RECT dest{4, 3, 94, 73};
+    const RECT all{0, 0, 100, 80};
+    for (BYTE fade : {BYTE{255}, BYTE{100}}) {
+        SCOPED_TRACE(fade);
+        Canvas direct;
+        DrawCanvas system(100, 80, RGB(30, 160, 90));
+        CRenderHelper::DrawImage(direct.dc(), image, dest, all, RECT{0, 0, 30, 30}, RECT{10, 10, 10, 10}, true, fade);
+        CRenderHelper::DrawImage(system.dc(), image, dest, all, RECT{0, 0, 30, 30}, RECT{10, 10, 10, 10}, true, fade);
+        int differing = 0;
+        for (int y = 0; y < 80; ++y) {
+            for (int x = 0; x < 100; ++x) {
+                if (direct.At(x, y) != system.At(x, y)) ++differing;
+            }
+        }
+        EXPECT_EQ(0, differing);
+
+        // Clipped to a round region, and to a paint rectangle that cuts the parts.
+        Canvas clipped;
+        Canvas untouched;
+        HRGN round = CreateEllipticRgn(10, 6, 90, 70);
+        SelectClipRgn(clipped.dc(), round);
+        CRenderHelper::DrawImage(clipped.dc(), image, dest, RECT{20, 0, 70, 50}, RECT{0, 0, 30, 30},
+                                 RECT{10, 10, 10, 10}, true, fade);
+        int inside = 0;
+        int outside = 0;
+        for (int y = 0; y < 80; ++y) {
+            for (int x = 0; x < 100; ++x) {
+                const bool drawn = PtInRegion(round, x, y) && x >= 20 && x < 70 && y < 50;
+                if (drawn && clipped.At(x, y) != direct.At(x, y)) ++inside;
+                if (!drawn && clipped.At(x, y) != untouched.At(x, y)) ++outside;
+            }
+        }
+        EXPECT_EQ(0, inside);
+        EXPECT_EQ(0, outside);
+        DeleteObject(round);
+    }
+    DeleteObject(image);
+}
+
+namespace {
+
+// The row loops' arithmetic written out one channel at a time, as the system's AlphaBlend
+// and the layered mask define it.
+uint32_t KeepReference(uint32_t d, uint32_t a) { return (d * (255 - a) + 127) / 255; }
+
+uint32_t OverReference(uint32_t dst, uint32_t src) {
+    const uint32_t a = src >> 24;
+    uint32_t out = 0;
+    for (int shift : {0, 8, 16, 24}) {
+        const uint32_t s = shift == 24 ? a : (src >> shift) & 0xFF;
+        const uint32_t sum = s + KeepReference((dst >> shift) & 0xFF, a);
+        out |= (sum > 255 ? 255 : sum) << shift;
+    }
+    return out;
+}
+
+uint32_t FadeReference(uint32_t p, uint32_t fade) {
+    uint32_t out = 0;
+    for (int shift : {0, 8, 16, 24}) out |= (((p >> shift) & 0xFF) * fade + 127) / 255 << shift;
+    return out;
+}
+
+uint32_t MaskReference(uint32_t p, uint32_t a) {
+    if (a == 0) return 0;
+    uint32_t out = a << 24;
+    for (int shift : {0, 8, 16}) out |= ((p >> shift) & 0xFF) * a / 255 << shift;
+    return out;
+}
+
+}  // namespace
+
+TEST(PixelRows, BlendsAndTheMaskMatchTheirChannelFormulasForEveryAlpha) {
+    // The loops work on two channels per word and skip what cannot change; every result
+    // must still be the formula's, for every alpha, for colours that are not truly
+    // premultiplied too (those are clamped), and for row lengths around the eight-pixel
+    // steps of the mask.
+    uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8 | (seed & 0xFF) << 24;
+    };
+    std::vector<uint32_t> under(61);
+    for (uint32_t& p : under) p = next();
+    under[0] = 0;
+    under[1] = 0xFFFFFFFFu;
+    std::vector<uint32_t> colours;
+    for (uint32_t a = 0; a < 256; ++a) {
+        for (uint32_t c : {0u, a / 2, a, a + 1 > 255 ? 255 : a + 1, 255u}) {
+            colours.push_back(a << 24 | c << 16 | (a / 3) << 8 | (c ^ a) % (a + 1));
+        }
+    }
+    int wrong = 0;
+    for (uint32_t colour : colours) {
+        std::vector<uint32_t> row = under;
+        pixels::BlendSolid(row.data(), static_cast<int>(row.size()), colour);
+        for (size_t i = 0; i < row.size(); ++i) wrong += row[i] != OverReference(under[i], colour);
+    }
+    EXPECT_EQ(0, wrong) << "solid";
+    for (uint32_t fade : {255u, 100u, 1u}) {
+        std::vector<uint32_t> source(colours.size());
+        std::vector<uint32_t> row(colours.size());
+        for (size_t i = 0; i < row.size(); ++i) row[i] = under[i % under.size()];
+        const std::vector<uint32_t> before = row;
+        pixels::BlendRow(row.data(), colours.data(), static_cast<int>(row.size()), fade);
+        wrong = 0;
+        for (size_t i = 0; i < row.size(); ++i) {
+            wrong += row[i] != OverReference(before[i], FadeReference(colours[i], fade));
+        }
+        EXPECT_EQ(0, wrong) << "row, fade " << fade;
+    }
+    for (int length : {1, 7, 8, 9, 17, 64, 61}) {
+        std::vector<uint8_t> alpha(static_cast<size_t>(length));
+        for (size_t i = 0; i < alpha.size(); ++i) {
+            alpha[i] = static_cast<uint8_t>(i % 23 < 12 ? 255 : (i % 23 == 12 ? 0 : next() & 0xFF));
+        }
+        std::vector<uint32_t> row(under.begin(), under.begin() + length);
+        pixels::ApplyMask(row.data(), alpha.data(), length);
+        wrong = 0;
+        for (int i = 0; i < length; ++i) {
+            const uint32_t expected = alpha[i] == 255 ? under[i] | 0xFF000000u : MaskReference(under[i], alpha[i]);
+            wrong += row[i] != expected;
+        }
+        EXPECT_EQ(0, wrong) << "mask, length " << length;
+    }
+    std::vector<uint8_t> every(256);
+    for (int a = 0; a < 256; ++a) every[a] = static_cast<uint8_t>(a);
+    for (uint32_t p : under) {
+        std::vector<uint32_t> row(256, p);
+        pixels::ApplyMask(row.data(), every.data(), 256);
+        wrong = 0;
+        for (uint32_t a = 0; a < 255; ++a) wrong += row[a] != MaskReference(p, a);
+        EXPECT_EQ(0, wrong) << std::hex << p;
+    }
 }
 
 TEST(DrawColor, OpaqueFillsTranslucentBlendsTransparentDrawsNothing) {

@@ -16,6 +16,7 @@
 #include "support/FileBytes.h"
 #include "support/TempDir.h"
 #include "WindowTestSupport.h"
+#include "ui/Backdrop.h"
 #include "ui/Container.h"
 #include "ui/Gdi.h"
 #include "ui/RenderHelper.h"
@@ -460,6 +461,52 @@ TEST_F(WindowPaint, APageSwitchKeepsTheLayeredBackBufferAndANewSizeRemakesIt) {
         const HDC nowDc = window.Manager().GetOffscreenDC();
         EXPECT_EQ(step.sameBuffer, nowDc == dc && ::GetCurrentObject(nowDc, OBJ_BITMAP) == buffer);
         EXPECT_EQ(0, differing(dibColours(nowDc), paintedWhole(window, step.width, step.height)));
+    }
+}
+
+TEST_F(WindowPaint, APageShownByASwitchKeepsItsBackgroundComposedThoughItHoldsTheFocus) {
+    // A tab layout gives the page it shows the focus. Unless the page has a focus border,
+    // that changes nothing of its own layer, so its background stays in the backdrop and
+    // a repaint draws only the live controls over it (drawing a translucent page again on
+    // every frame was most of a repaint's own work). Every frame must still be the one a
+    // paint of the whole tree gives.
+    TestWindow& window = open(
+        L"<Window size=\"120,80\"><TabLayout name=\"tabs\" bkcolor=\"#FF203040\">"
+        L"<VerticalLayout name=\"first\" bkcolor=\"#800000FF\"><Label text=\"one\" textcolor=\"#FFFFFFFF\"/>"
+        L"</VerticalLayout>"
+        L"<VerticalLayout name=\"second\" bkcolor=\"#C0FF0000\"><Label text=\"two\" textcolor=\"#FFFFFFFF\"/>"
+        L"<Control height=\"20\" bkcolor=\"#80FFFF00\"/></VerticalLayout>"
+        L"<VerticalLayout name=\"framed\" bkcolor=\"#8000FF00\" bordersize=\"2\" bordercolor=\"#FF000000\" "
+        L"focusbordercolor=\"#FFFFFF00\"><Label text=\"three\"/></VerticalLayout>"
+        L"</TabLayout></Window>");
+    window.Manager().SetLayered(true);
+    ASSERT_TRUE(pumpUntil([&] { return window.Manager().GetOffscreenDC() != nullptr; }));
+    pump(60);
+    auto* tabs = static_cast<CTabLayoutUI*>(window.Find(L"tabs"));
+    ASSERT_NE(nullptr, tabs);
+    const auto composed = [&](const wchar_t* name) {
+        CBackdrop& backdrop = window.Manager().GetBackdrop();
+        CBackdrop::PassScope pass(backdrop, CBackdrop::Pass::OverBackdrop);
+        return backdrop.IsValid() && !backdrop.PaintsOwnLayer(window.Find(name));
+    };
+    struct Step {
+        int page;
+        const wchar_t* name;
+        bool composed;
+    };
+    for (const Step& step : {Step{1, L"second", true}, Step{2, L"framed", false}, Step{0, L"first", true}}) {
+        SCOPED_TRACE(step.page);
+        unsigned frames = window.Manager().GetFrameCount();
+        tabs->SelectItem(step.page);
+        ASSERT_TRUE(pumpUntil([&] { return window.Manager().GetFrameCount() != frames; }));
+        pump(60);
+        EXPECT_TRUE(window.Find(step.name)->IsFocused());
+        EXPECT_EQ(step.composed, composed(step.name));
+        frames = window.Manager().GetFrameCount();
+        window.Manager().Invalidate();
+        ASSERT_TRUE(pumpUntil([&] { return window.Manager().GetFrameCount() != frames; }));
+        pump(30);
+        EXPECT_EQ(0, differing(dibColours(window.Manager().GetOffscreenDC()), paintedWhole(window, 120, 80)));
     }
 }
 
