@@ -114,15 +114,21 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
     startToolkit(instance);
     utility::memoryMark(L"toolkit and skin");
 
-    // The first windows of this thread: the task dispatcher's, COM's apartment, then ours.
+    // COM's library is delay-loaded, so the loader does not load it before wWinMain: it
+    // loads here, while the desktop may still be awaited (freeing nothing is its least call).
     (void)clock.lap();
+    CoTaskMemFree(nullptr);
+    const double comLibraryMs = clock.lap();
+    // The first windows of this thread: the task dispatcher's, COM's apartment, then ours.
     const double desktopWaitMs = desktop.wait(kDesktopCapMs);
     utility::MainThreadDispatcher::install();
     const double dispatcherMs = clock.lap();
     const HRESULT com = CoInitialize(nullptr);
     const double comMs = clock.lap();
-    common::writeLog("wWinMain", __LINE__, L"COM %s: desktop waited for %.1f ms, dispatcher %.1f, COM %.1f",
-                     SUCCEEDED(com) ? L"started" : L"failed", desktopWaitMs, dispatcherMs - desktopWaitMs, comMs);
+    common::writeLog("wWinMain", __LINE__,
+                     L"COM %s: its library %.1f ms, desktop waited for %.1f ms, dispatcher %.1f, COM %.1f",
+                     SUCCEEDED(com) ? L"started" : L"failed", comLibraryMs, desktopWaitMs,
+                     dispatcherMs - desktopWaitMs, comMs);
     if (FAILED(com)) {
         MessageBoxW(nullptr, L"error", L"error1", MB_OK);
         // No window was made and no worker has started (they wait for the first frame):
