@@ -130,11 +130,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
                      SUCCEEDED(com) ? L"started" : L"failed", comLibraryMs, desktopWaitMs,
                      dispatcherMs - desktopWaitMs, comMs);
     if (FAILED(com)) {
-        MessageBoxW(nullptr, L"error", L"error1", MB_OK);
-        // No window was made and no worker has started (they wait for the first frame):
-        // the model and the log end as after a run.
-        ZKReporter::instance().stop();
+        // No window was made and no worker has started: they wait for a first frame, or
+        // for a timer that the box's message loop would run. The model ends before the
+        // box, so that nothing starts behind it.
         QMDownloaderModel::uninit();
+        MessageBoxW(nullptr, L"error", L"error1", MB_OK);
+        ZKReporter::instance().stop();
         common::flushLog();
         return 0;
     }
