@@ -23,6 +23,7 @@ public:
     void SetVisible(bool visible = true) override;
     void SetInternVisible(bool visible = true) override;
     void SetText(const wchar_t* text) override;
+    bool SizeFollowsText() const override { return true; }
     void SetPos(RECT rc, bool needInvalidate = true) override;
     void DoEvent(TControlEvent& event) override;
     void SetAttribute(const wchar_t* name, const wchar_t* value) override;

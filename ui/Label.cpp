@@ -50,6 +50,15 @@ void* CLabelUI::GetInterface(const wchar_t* name) {
 }
 
 void CLabelUI::SetText(const wchar_t* text) {
+    // A download's figures change several times a second: where the text cannot move
+    // anything, the label repaints alone instead of laying out its parent's whole area.
+    if (!SizeFollowsText()) {
+        if (text == nullptr) text = L"";
+        if (m_sText == text) return;
+        m_sText = text;
+        Invalidate();
+        return;
+    }
     CControlUI::SetText(text);
     InvalidateEstimate();
 }

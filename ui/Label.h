@@ -45,6 +45,9 @@ protected:
     // Draws text in rc with the label's font and style, plain or html.
     void DrawLabelText(HDC hDC, RECT rc, const wchar_t* text, DWORD color, UINT style);
     void InvalidateEstimate() { m_bNeedEstimateSize = true; }
+    // Whether the room the label asks of its layout follows its text. A single-line label
+    // of fixed width asks the same whatever it says; a class that measures otherwise says so.
+    virtual bool SizeFollowsText() const { return IsMultiLine() || m_cxyFixed.cx <= 0; }
 
     int m_iFont = -1;
     DWORD m_dwTextColor = 0;

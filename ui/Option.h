@@ -22,6 +22,7 @@ public:
     SIZE EstimateSize(SIZE available) override;
     void PaintStatusImage(HDC hDC) override;
     void PaintText(HDC hDC) override;
+    bool SizeFollowsText() const override { return true; }
 
     const CWideString& GetGroup() const { return m_sGroupName; }
     void SetGroup(const wchar_t* group);

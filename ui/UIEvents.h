@@ -119,6 +119,8 @@ constexpr const wchar_t* DUI_MSGTYPE_SHOWACTIVEX = L"showactivex";
 
 // Queued notifications and delayed cleanup are delivered on this window message.
 constexpr UINT UIMSG_ASYNCNOTIFY = WM_APP + 1;
+// A layered window's present thread ended a present (LayeredPresenter.h).
+constexpr UINT UIMSG_PRESENTED = WM_APP + 2;
 // Native timer id that drives the repaint of per-pixel layered windows.
 constexpr UINT_PTR UITIMER_LAYEREDPAINT = 0x2000;
 // Messages a window reflects to the native child that sent them: the code + 0x2000.

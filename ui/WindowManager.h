@@ -26,6 +26,7 @@
 #include "ui/DrawInfo.h"
 #include "ui/Gdi.h"
 #include "ui/LayeredMask.h"
+#include "ui/LayeredPresenter.h"
 #include "ui/ResourceTypes.h"
 #include "ui/TextExtentCache.h"
 #include "ui/UIEvents.h"
@@ -307,6 +308,9 @@ public:
     // coordinates): what a change costs is seen from outside the paint.
     unsigned GetFrameCount() const { return m_msg.frames; }
     RECT GetLastFrameRect() const { return m_msg.lastFrame; }
+    // A layered window's frames are presented in place by a thread of its own
+    // (LayeredPresenter.h); its presents so far are counted there.
+    LayeredPresenter& GetPresenter() { return m_msg.presenter; }
     // Process-wide message loop: runs until WM_QUIT.
     static void MessageLoop();
     // The framework's look at a queued message before the native translation; true
@@ -400,6 +404,8 @@ private:
         bool layeredTimer = false;  // the repaint timer runs while layeredDirty waits
         bool presented = false;     // a layered frame reached the system, with the window at presentedRect
         RECT presentedRect{};
+        bool presentingHere = false;  // the window's thread presents with place and size
+        LayeredPresenter presenter;
         unsigned frames = 0;
         RECT lastFrame{};
         bool painting = false;
@@ -418,6 +424,8 @@ private:
     };
     bool OnPaintMessage(HDC printDc, UINT printFlags);
     void PaintLayered(const RECT& rcPaint, const RECT& rcClient);
+    void PresentLayered();
+    void QuiescePresenter();
     void MarkLayeredDirty(const RECT& rc);
     void StopLayeredTimer();
     void UpdateLayout();

@@ -117,6 +117,7 @@ CWindowManagerUI::MessageState::MessageState(CWindowManagerUI* owner) : manager(
 
 CWindowManagerUI::MessageState::~MessageState() {
     removeItem(managerList(), manager);
+    presenter.Stop();
     offscreen.reset();
     mask.reset();
     if (tooltip != nullptr && ::IsWindow(tooltip)) ::DestroyWindow(tooltip);
@@ -259,6 +260,7 @@ void CWindowManagerUI::SetLayered(bool layered) {
         const LONG_PTR exStyle = ::GetWindowLongPtrW(m_hWndPaint, GWL_EXSTYLE);
         ::SetWindowLongPtrW(m_hWndPaint, GWL_EXSTYLE, exStyle & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
         StopLayeredTimer();
+        m_msg.presenter.Stop();
         m_msg.layeredDirty = RECT{};
     }
     m_win.layered = layered;
@@ -365,7 +367,9 @@ bool CWindowManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, L
         return false;
     }
     case WM_DESTROY:
-        // Nothing paints into a dying window; its DC and timer go with it.
+        // Nothing paints into a dying window; its DC and timer go with it. A present
+        // running on the present thread ends first, and none begins after.
+        m_msg.presenter.Stop();
         StopLayeredTimer();
         m_msg.offscreen.reset();
         m_msg.mask.reset();
@@ -381,6 +385,30 @@ bool CWindowManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, L
         return false;
     case WM_ERASEBKGND:
         lRes = 1;
+        return true;
+    case WM_WINDOWPOSCHANGING:
+        // A layered window about to move, change size or show or hide: the present thread
+        // presents in place only, so the frames from here on are presented on this thread
+        // with the window's new place, and none of the thread's lands after the change.
+        if (m_win.layered && !m_msg.presentingHere && lParam != 0) {
+            const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
+            const bool shows = (pos->flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) != 0;
+            if (shows || (pos->flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) {
+                if (shows) m_msg.presented = false;
+                QuiescePresenter();
+            }
+        }
+        return false;
+    case UIMSG_PRESENTED:
+        // The present thread ended a present: the frame that waited for it goes next, and
+        // what failed there is presented here (whole, with place and size).
+        if (m_win.layered && m_msg.presenter.TakeFailure()) m_msg.presented = false;
+        if (m_win.layered && (m_msg.presenter.IsWaiting() || !m_msg.presented) && !m_tree.updateNeeded &&
+            m_msg.offscreen.bits() != nullptr && ::IsWindowVisible(m_hWndPaint) && !::IsIconic(m_hWndPaint)) {
+            RECT rcClient{};
+            ::GetClientRect(m_hWndPaint, &rcClient);
+            if (m_msg.offscreen.hasSize(SIZE{rcClient.right, rcClient.bottom})) PresentLayered();
+        }
         return true;
     case WM_PAINT:
         return OnPaintMessage(nullptr, 0);
@@ -654,21 +682,45 @@ void CWindowManagerUI::PaintLayered(const RECT& rcPaint, const RECT& rcClient) {
         RECT r = rcPaint;
         if (clampToSize(r, size)) m_msg.mask.ApplyTo(m_msg.offscreen.bits(), r);
     }
-    auto update = updateLayeredWindowFn();
-    if (update == nullptr) return;
+    m_msg.presenter.Composed(rcPaint);
+    PresentLayered();
+}
+
+void CWindowManagerUI::QuiescePresenter() {
+    const RECT unshown = m_msg.presenter.Quiesce();
+    // What the thread was to show is composed and presented again by the next frame.
+    if (!::IsRectEmpty(&unshown)) MarkLayeredDirty(unshown);
+}
+
+void CWindowManagerUI::PresentLayered() {
     RECT rcWindow{};
     ::GetWindowRect(m_hWndPaint, &rcWindow);
-    POINT ptDst{rcWindow.left, rcWindow.top};
-    SIZE sizeWnd{rcWindow.right - rcWindow.left, rcWindow.bottom - rcWindow.top};
     // A window that stays where and as large as it was last presented is handed no place
     // or size: given them, the system moves the window to where it already is on every
-    // frame, which under Wine costs a frame of its own.
+    // frame, which under Wine costs a frame of its own. Such a frame goes to the present
+    // thread, whose present no longer holds this one.
     const bool inPlace =
         !m_win.layeredChanged && m_msg.presented && ::EqualRect(&rcWindow, &m_msg.presentedRect) != FALSE;
+    if (inPlace && m_msg.presenter.HandFrame(m_hWndPaint, m_msg.offscreen, m_win.layeredOpacity) !=
+                       LayeredPresenter::Hand::Refused) {
+        return;
+    }
+    // Presented here: what the screen lacks, after any present of the thread's.
+    RECT rcDirty = m_msg.presenter.Quiesce();
+    if (!clampToSize(rcDirty, m_msg.offscreen.size())) {
+        if (inPlace) return;
+        rcDirty = RECT{0, 0, m_msg.offscreen.width(), m_msg.offscreen.height()};
+    }
+    auto update = updateLayeredWindowFn();
+    if (update == nullptr) return;
+    POINT ptDst{rcWindow.left, rcWindow.top};
+    SIZE sizeWnd{rcWindow.right - rcWindow.left, rcWindow.bottom - rcWindow.top};
     POINT* place = inPlace ? nullptr : &ptDst;
     SIZE* extent = inPlace ? nullptr : &sizeWnd;
     POINT ptSrc{0, 0};
     BLENDFUNCTION blend{AC_SRC_OVER, 0, m_win.layeredOpacity, AC_SRC_ALPHA};
+    m_msg.presentingHere = true;
+    bool ok = false;
     // A progress step changes a few controls: handing the system only that part keeps
     // the present of a 640x400 frame from costing as much as a full one.
     if (auto indirect = updateLayeredWindowIndirectFn()) {
@@ -681,20 +733,21 @@ void CWindowManagerUI::PaintLayered(const RECT& rcPaint, const RECT& rcClient) {
         info.pptSrc = &ptSrc;
         info.pblend = &blend;
         info.dwFlags = ULW_ALPHA;
-        info.prcDirty = &rcPaint;
-        if (indirect(m_hWndPaint, &info)) {
-            m_msg.presented = true;
-            m_msg.presentedRect = rcWindow;
-            return;
+        info.prcDirty = &rcDirty;
+        ok = indirect(m_hWndPaint, &info) != FALSE;
+    }
+    if (!ok) {
+        ok = update(m_hWndPaint, m_hDcPaint, place, extent, m_msg.offscreen.dc(), &ptSrc, 0, &blend, ULW_ALPHA) !=
+             FALSE;
+        if (!ok) {
+            common::writeLog("CWindowManagerUI::PaintLayered", __LINE__, L"UpdateLayeredWindow failed, err=%u",
+                             ::GetLastError());
         }
     }
-    if (!update(m_hWndPaint, m_hDcPaint, place, extent, m_msg.offscreen.dc(), &ptSrc, 0, &blend, ULW_ALPHA)) {
-        common::writeLog("CWindowManagerUI::PaintLayered", __LINE__, L"UpdateLayeredWindow failed, err=%u",
-                         ::GetLastError());
-        m_msg.presented = false;
-        return;
-    }
-    m_msg.presented = true;
+    m_msg.presentingHere = false;
+    m_msg.presented = ok;
+    if (!ok) return;
+    m_msg.presenter.Shown();
     m_msg.presentedRect = rcWindow;
 }
 

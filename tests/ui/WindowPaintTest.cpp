@@ -419,6 +419,47 @@ TEST_F(WindowPaint, LayeredFramesDrawnOverTheKeptBackdropMatchFramesPaintedWhole
     }
 }
 
+TEST_F(WindowPaint, ANewTextThatCannotMoveAnythingRepaintsTheLabelAlone) {
+    // A download's figures change several times a second in a label of fixed width: only
+    // the label is repainted. A label that takes the room of its text still moves what
+    // follows it. Either way the frame is the one a paint of the whole tree gives.
+    TestWindow& window = open(
+        L"<Window size=\"160,60\"><VerticalLayout bkcolor=\"#FF203040\">"
+        L"<HorizontalLayout name=\"row\" height=\"30\" bkcolor=\"#8000FF00\">"
+        L"<Label name=\"fixed\" width=\"60\" text=\"1 MB\" textcolor=\"#FFFFFFFF\"/>"
+        L"<Label name=\"grows\" text=\"a\" textcolor=\"#FFFFFFFF\"/>"
+        L"<Control name=\"after\" width=\"10\" bkcolor=\"#FF0000FF\"/></HorizontalLayout>"
+        L"</VerticalLayout></Window>");
+    window.Manager().SetLayered(true);
+    ASSERT_TRUE(pumpUntil([&] { return window.Manager().GetOffscreenDC() != nullptr; }));
+    pump(60);
+    struct Step {
+        const wchar_t* label;
+        const wchar_t* text;
+        bool alone;  // the frame covers the label alone and nothing moves
+    };
+    const Step steps[] = {
+        {L"fixed", L"2 MB of 9 MB", true},
+        {L"grows", L"a longer text", false},
+        {L"fixed", L"", true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(step.label) + L" " + step.text));
+        const unsigned frames = window.Manager().GetFrameCount();
+        const RECT afterBefore = window.Find(L"after")->GetPos();
+        window.Find(step.label)->SetText(step.text);
+        ASSERT_TRUE(pumpUntil([&] { return window.Manager().GetFrameCount() != frames; }));
+        pump(60);
+        EXPECT_EQ(0, differing(dibColours(window.Manager().GetOffscreenDC()), paintedWhole(window, 160, 60)));
+        const RECT frame = window.Manager().GetLastFrameRect();
+        const RECT label = window.Find(step.label)->GetPos();
+        const RECT afterNow = window.Find(L"after")->GetPos();
+        EXPECT_EQ(step.alone, ::EqualRect(&frame, &label) != FALSE)
+            << frame.left << "," << frame.top << "," << frame.right << "," << frame.bottom;
+        EXPECT_EQ(step.alone, ::EqualRect(&afterBefore, &afterNow) != FALSE);
+    }
+}
+
 TEST_F(WindowPaint, APageSwitchKeepsTheLayeredBackBufferAndANewSizeRemakesIt) {
     // A switch lays the whole tree out again, but at the same size and scale: making the
     // back buffer anew cost the switch's frame a fresh surface to present. The frame
