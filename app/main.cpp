@@ -23,7 +23,8 @@ namespace {
 
 constexpr const wchar_t* kVersion = L"3.0";
 constexpr UINT kSkinResource = 129;  // ZIPRES
-// Wine gives up on a desktop process that has not answered in 10 s; so does start-up.
+// Wine waits 10 s for a desktop process to answer; past a little more, the first window
+// waits for it by itself.
 constexpr DWORD kDesktopCapMs = 15000;
 
 std::wstring prepareLogPath() {

@@ -80,8 +80,11 @@ def main():
         paint = s.get(name)
         v = find(paint, r"full_repaint_main_window_96dpi rounds \d+ median_ms ([\d.]+)")
         worst = find(paint, r"full_repaint_main_window_96dpi .* worst_page_median_ms ([\d.]+)")
-        row("full repaint median, main window 640x400 at 96 DPI (%s)" % where, v,
+        row("full repaint median on the UI thread, main window 640x400 at 96 DPI (%s)" % where, v,
             "%.1f ms (worst page %.1f)" % (v or 0, worst or 0), "<= 8 ms", v is not None and v <= 8)
+        v = find(paint, r"to_screen_main_window_96dpi rounds \d+ median_ms ([\d.]+)")
+        rows.append(("full repaint until presented, 96 DPI (%s)" % where,
+                     "not measured" if v is None else "%.1f ms" % v, "reported", "-"))
         v = find(paint, r"full_repaint_main_window_144dpi rounds \d+ median_ms ([\d.]+)")
         rows.append(("full repaint median, main window at 144 DPI (%s)" % where,
                      "not measured" if v is None else "%.1f ms" % v, "reported", "-"))

@@ -1,8 +1,9 @@
 // Paint cost of the main window: the shipped skin's "mainframe.xml" (the packed archive
 // linked in as ZIPRES 129, as the installer carries it) in its per-pixel layered window,
 // 640 x 400 at 96 DPI and 960 x 600 at 144 DPI.
-//   - a full repaint (layout cached, every pixel repainted, masked and presented): median
-//     and 99th percentile, on the first page and on every page;
+//   - a full repaint (layout cached, every pixel repainted and masked on the UI thread):
+//     median and 99th percentile, on the first page and on every page, and beside it the
+//     time until the frame's present (on the window's present thread) has ended;
 //   - each page switch: how many frames it costs and how long they take;
 // then, for comparison with earlier figures, a synthetic 640 x 400 window of gradients
 // and translucent labels, the controls' share alone, and the platform's floor (presenting
@@ -159,16 +160,24 @@ bool openWindow(BenchWindow& window) {
     return true;
 }
 
-// Everything invalidated, then one tick of the repaint timer: the whole frame drawn,
-// masked and presented.
-std::vector<double> fullRepaints(BenchWindow& window, int rounds) {
+// Everything invalidated, then one tick of the repaint timer: the whole frame drawn and
+// masked on the UI thread, which is what holds it (samples). A layered window's present
+// runs on a thread of its own; toScreen, when given, gets the time until that present
+// has ended too, so Wine's share of a frame stays in sight.
+std::vector<double> fullRepaints(BenchWindow& window, int rounds, std::vector<double>* toScreen = nullptr) {
     std::vector<double> samples;
     samples.reserve(static_cast<size_t>(rounds));
+    ui::LayeredPresenter& presenter = window.GetManager().GetPresenter();
     for (int i = 0; i < rounds; ++i) {
         window.GetManager().Invalidate();
+        const unsigned presents = presenter.Presents();
         const double start = nowMs();
         ::SendMessageW(window.GetHWND(), WM_TIMER, UITIMER_LAYEREDPAINT, 0);
         samples.push_back(nowMs() - start);
+        if (toScreen != nullptr) {
+            while (presenter.Presents() == presents && nowMs() - start < 1000) pumpFor(0);
+            toScreen->push_back(nowMs() - start);
+        }
         pumpFor(0);
     }
     return samples;
@@ -177,7 +186,8 @@ std::vector<double> fullRepaints(BenchWindow& window, int rounds) {
 // The main window at the manager's present scale: a full repaint on every page, and the
 // frames each switch to a page costs. Returns the first page's figures; worst is the
 // highest median of all pages, frames the most frames one switch took.
-Figures mainWindowAt(BenchWindow& window, const char* scale, int rounds, double& worst, unsigned& frames) {
+Figures mainWindowAt(BenchWindow& window, const char* scale, int rounds, double& worst, unsigned& frames,
+                     Figures& toScreen) {
     auto* tabs = static_cast<CTabLayoutUI*>(window.GetManager().FindControl(L"maintab"));
     Figures first;
     worst = 0;
@@ -198,8 +208,14 @@ Figures mainWindowAt(BenchWindow& window, const char* scale, int rounds, double&
         }
         char what[96];
         std::snprintf(what, sizeof(what), "full_repaint_main_window_%s_page%d", scale, page);
-        const Figures f = report(what, fullRepaints(window, page == 0 ? rounds : std::max(20, rounds / 5)));
-        if (page == 0) first = f;
+        std::vector<double> screen;
+        const Figures f = report(what, fullRepaints(window, page == 0 ? rounds : std::max(20, rounds / 5), &screen));
+        std::snprintf(what, sizeof(what), "to_screen_main_window_%s_page%d", scale, page);
+        const Figures shown = report(what, screen);
+        if (page == 0) {
+            first = f;
+            toScreen = shown;
+        }
         worst = std::max(worst, f.median);
     }
     if (tabs != nullptr) tabs->SelectItem(0);
@@ -212,9 +228,11 @@ void mainWindow(int rounds) {
     if (!openWindow(window)) return;
     double worst = 0;
     unsigned frames = 0;
-    const Figures at96 = mainWindowAt(window, "96dpi", rounds, worst, frames);
+    Figures shown;
+    const Figures at96 = mainWindowAt(window, "96dpi", rounds, worst, frames, shown);
     std::printf("full_repaint_main_window_96dpi rounds %d median_ms %.3f p99_ms %.3f worst_page_median_ms %.3f\n",
                 rounds, at96.median, at96.p99, worst);
+    std::printf("to_screen_main_window_96dpi rounds %d median_ms %.3f p99_ms %.3f\n", rounds, shown.median, shown.p99);
     std::printf("page_switch_frames_max_96dpi %u\n", frames);
 
     // As a move to a 150 % monitor does it: the new scale first, then the suggested size.
@@ -223,7 +241,7 @@ void mainWindow(int rounds) {
     RECT suggested{rc.left, rc.top, rc.left + 960, rc.top + 600};
     ::SendMessageW(window.GetHWND(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
     pumpFor(300);
-    const Figures at144 = mainWindowAt(window, "144dpi", rounds, worst, frames);
+    const Figures at144 = mainWindowAt(window, "144dpi", rounds, worst, frames, shown);
     std::printf("full_repaint_main_window_144dpi rounds %d median_ms %.3f p99_ms %.3f worst_page_median_ms %.3f\n",
                 rounds, at144.median, at144.p99, worst);
     std::printf("page_switch_frames_max_144dpi %u\n", frames);

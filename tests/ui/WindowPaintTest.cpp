@@ -510,9 +510,10 @@ TEST_F(WindowPaint, APageShownByASwitchKeepsItsBackgroundComposedThoughItHoldsTh
     // that changes nothing of its own layer, so its background stays in the backdrop and
     // a repaint draws only the live controls over it (drawing a translucent page again on
     // every frame was most of a repaint's own work). Every frame must still be the one a
-    // paint of the whole tree gives.
+    // paint of the whole tree gives. No layer covers the whole window here: over a kept
+    // base, the layers above it are drawn live anyway.
     TestWindow& window = open(
-        L"<Window size=\"120,80\"><TabLayout name=\"tabs\" bkcolor=\"#FF203040\">"
+        L"<Window size=\"120,80\"><TabLayout name=\"tabs\">"
         L"<VerticalLayout name=\"first\" bkcolor=\"#800000FF\"><Label text=\"one\" textcolor=\"#FFFFFFFF\"/>"
         L"</VerticalLayout>"
         L"<VerticalLayout name=\"second\" bkcolor=\"#C0FF0000\"><Label text=\"two\" textcolor=\"#FFFFFFFF\"/>"
