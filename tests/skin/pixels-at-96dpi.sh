@@ -16,6 +16,8 @@ baseline=$here/baseline-96dpi
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 "$root/scripts/wine-run" --prepare >/dev/null
+# A pointer left over the window by an earlier test would show a button hovered.
+park_pointer() { DISPLAY=":${VELMAROK_DISPLAY:-97}" xdotool mousemove 0 0 >/dev/null 2>&1 || true; }
 
 cases=()
 for page in 0 1 2 3 4 6 7; do cases+=("mainframe.xml $page mainframe-p$page"); done
@@ -29,6 +31,7 @@ for c in "${cases[@]}"; do
   bmp=$tmp/$name.bmp
   args=("$markup" zh_CN)
   [ "$page" = - ] || args+=("$page")
+  park_pointer
   if ! "$root/scripts/wine-run" "$shot" "${args[@]}" --bmp "Z:$(tr / '\\' <<<"$bmp")" >"$tmp/run.log" 2>&1; then
     echo "$name: skin_shot failed"; cat "$tmp/run.log"; failed=1; continue
   fi
