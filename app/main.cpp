@@ -1,4 +1,4 @@
-// Process entry: Winsock and the log, the model, COM, then the run and its shutdown.
+// Process entry: COM, Winsock and the log, the model, then the run and its shutdown.
 #include <winsock2.h>
 #include <windows.h>
 #include <objbase.h>
@@ -9,10 +9,8 @@
 #include "app/QMDownloaderImpl.h"
 #include "core/QMDownloaderModel.h"
 #include "net/ZKReporter.h"
-#include "platform/DesktopReady.h"
 #include "platform/LapClock.h"
 #include "platform/Log.h"
-#include "platform/MainThreadDispatcher.h"
 #include "platform/MemoryMark.h"
 #include "platform/StartupGate.h"
 #include "platform/UFile.h"
@@ -23,9 +21,6 @@ namespace {
 
 constexpr const wchar_t* kVersion = L"3.0";
 constexpr UINT kSkinResource = 129;  // ZIPRES
-// Wine waits 10 s for a desktop process to answer; past a little more, the first window
-// waits for it by itself.
-constexpr DWORD kDesktopCapMs = 15000;
 
 std::wstring prepareLogPath() {
     wchar_t appData[MAX_PATH] = {};
@@ -81,28 +76,28 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
     // otherwise be drawn at 96 DPI and stretched by the system.
     const char* dpiAwareness = ui::EnableDpiAwareness();
     const double dpiMs = clock.lap();
-    // Nothing on this thread touches the desktop until desktop.wait() below: under Wine
-    // the desktop process starts meanwhile, while the skin unpacks and Winsock, the log,
-    // the model and the toolkit start.
-    utility::DesktopReady desktop;
-    desktop.begin();
-    const double desktopMs = clock.lap();
+    // The skin unpacks while COM, the log and the model start.
     ui::CWindowManagerUI::BeginSkinArchive(instance, kSkinResource);
     const double skinMs = clock.lap();
 
+    if (FAILED(CoInitialize(nullptr))) {
+        MessageBoxW(nullptr, L"error", L"error1", MB_OK);
+        return 0;
+    }
+    const double comMs = clock.lap();
     WSADATA wsa;
     WSAStartup(MAKEWORD(2, 2), &wsa);
     const double winsockMs = clock.lap();
 
-    common::installLogSink();
+    common::initLog();
     common::openLog(prepareLogPath());
     const double logMs = clock.lap();
     common::writeLog("wWinMain", __LINE__, L"\r\n\r\n start run");
     // What start-up costs before the log can tell: the loader's part is the rest.
     common::writeLog("wWinMain", __LINE__,
-                     L"entered %u ms before the log was open (DPI %.1f, desktop thread %.1f, skin thread %.1f, "
-                     L"Winsock %.1f, log %.1f)",
-                     static_cast<unsigned>(clock.total() + 0.5), dpiMs, desktopMs, skinMs, winsockMs, logMs);
+                     L"entered %u ms before the log was open (DPI %.1f, skin thread %.1f, COM %.1f, Winsock %.1f, "
+                     L"log %.1f)",
+                     static_cast<unsigned>(clock.total() + 0.5), dpiMs, skinMs, comMs, winsockMs, logMs);
 
     utility::memoryMark(L"log open");
     QMDownloaderModel::create()->init(commandLine);
@@ -114,33 +109,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
 
     startToolkit(instance);
     utility::memoryMark(L"toolkit and skin");
-
-    // COM's library is delay-loaded, so the loader does not load it before wWinMain: it
-    // loads here, while the desktop may still be awaited (freeing nothing is its least call).
-    (void)clock.lap();
-    CoTaskMemFree(nullptr);
-    const double comLibraryMs = clock.lap();
-    // The first windows of this thread: the task dispatcher's, COM's apartment, then ours.
-    const double desktopWaitMs = desktop.wait(kDesktopCapMs);
-    utility::MainThreadDispatcher::install();
-    const double dispatcherMs = clock.lap();
-    const HRESULT com = CoInitialize(nullptr);
-    const double comMs = clock.lap();
-    common::writeLog("wWinMain", __LINE__,
-                     L"COM %s: its library %.1f ms, desktop waited for %.1f ms, dispatcher %.1f, COM %.1f",
-                     SUCCEEDED(com) ? L"started" : L"failed", comLibraryMs, desktopWaitMs,
-                     dispatcherMs - desktopWaitMs, comMs);
-    if (FAILED(com)) {
-        // No window was made and no worker has started: they wait for a first frame, or
-        // for a timer that the box's message loop would run. The model ends before the
-        // box, so that nothing starts behind it.
-        QMDownloaderModel::uninit();
-        MessageBoxW(nullptr, L"error", L"error1", MB_OK);
-        ZKReporter::instance().stop();
-        common::flushLog();
-        return 0;
-    }
-
     int exitCode = 0;
     {
         QMDownloaderImpl application;

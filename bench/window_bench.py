@@ -256,7 +256,6 @@ LOG_TIME = re.compile(r"^\d\d-\d\d\t(\d\d):(\d\d):(\d\d)\.(\d\d\d)\t")
 # Log lines that mark the steps of the installer's start, in order, after "start run".
 START_STEPS = (("downloader start. version", "model initialisation"),
                ("uiInit end", "toolkit start and waiting for the skin"),
-               ("desktop waited for", "rest of the desktop wait, dispatcher and COM"),
                ("player, create main window", "single-instance test"))
 
 
@@ -285,7 +284,7 @@ def installer_breakdown(log_file, started, frame):
                     if "before the log was open" in line), None)
     if entered:
         marks = [("before wWinMain (loader)", first_line - int(entered.group(1))),
-                 ("wWinMain up to the log (DPI, threads, Winsock, log folder)", first_line)]
+                 ("wWinMain up to the log (DPI, COM, Winsock, log folder)", first_line)]
     else:
         marks = [("before the first log line (loader, wWinMain up to COM, Winsock and the log)", first_line)]
     for key, label in START_STEPS:

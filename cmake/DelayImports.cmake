@@ -6,11 +6,8 @@
 set(VELMAROK_KNOWN_DLLS
     kernel32 ntdll user32 gdi32 advapi32 shell32 ole32 oleaut32 shlwapi ws2_32 msvcrt
     comdlg32 imm32 rpcrt4 sechost setupapi psapi nsi normaliz combase)
-# ole32 is a known DLL but delay-loaded too: the loader would otherwise map it (with
-# combase and rpcrt4) before wWinMain, while start-up first needs it only when it waits
-# for the desktop anyway.
 set(VELMAROK_DELAYED_DLLS
-    wininet crypt32 wintrust iphlpapi msimg32 secur32 bcrypt comctl32 version userenv imm32 oleaut32 psapi ole32)
+    wininet crypt32 wintrust iphlpapi msimg32 secur32 bcrypt comctl32 version userenv imm32 oleaut32 psapi)
 
 set(_delay_dir ${CMAKE_BINARY_DIR}/delaylibs)
 set(_delay_libs)

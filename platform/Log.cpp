@@ -52,10 +52,10 @@ void writeLog(const char* function, int line, const wchar_t* format, ...) {
     sink(function != nullptr ? function : "", line, message);
 }
 
-void installLogSink() { g_sink = &fileSink; }
+
 
 void initLog() {
-    installLogSink();
+    g_sink = &fileSink;
     utility::MainThreadDispatcher::install();
 }
 

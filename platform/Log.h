@@ -20,10 +20,6 @@ void writeLog(const char* function, int line, const wchar_t* format, ...);
 // Installs the file sink and creates the main-thread task dispatcher. Call once,
 // on the UI thread, at start-up.
 void initLog();
-// initLog's first half alone: the sink, without the dispatcher, whose window would wait
-// for the desktop. A start-up that logs before its first window calls this, and then
-// utility::MainThreadDispatcher::install on the UI thread before anything posts a task.
-void installLogSink();
 
 // Starts the process-wide writer for the path. Does nothing for an empty path or
 // when a writer already runs.

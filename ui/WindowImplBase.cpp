@@ -4,8 +4,6 @@
 
 #include <cwchar>
 
-#include "platform/LapClock.h"
-#include "platform/Log.h"
 #include "ui/Control.h"
 #include "ui/Gdi.h"
 
@@ -98,8 +96,6 @@ LRESULT WindowImplBase::OnCreate(UINT, WPARAM, LPARAM, BOOL& bHandled) {
     ::SetWindowPos(m_hWnd, nullptr, rcClient.left, rcClient.top, rcClient.right - rcClient.left,
                    rcClient.bottom - rcClient.top, SWP_FRAMECHANGED);
 
-    // Timed for the log: the window's share of start-up before its first frame.
-    utility::LapClock clock;
     m_pm.Init(m_hWnd);
     m_pm.AddPreMessageFilter(this);
 
@@ -114,15 +110,9 @@ LRESULT WindowImplBase::OnCreate(UINT, WPARAM, LPARAM, BOOL& bHandled) {
         ::MessageBoxW(nullptr, text.GetData(), L"Skin error", MB_ICONERROR);
         ::ExitProcess(1);
     }
-    const double buildMs = clock.lap();
     m_pm.AttachDialog(root);
     m_pm.AddNotifier(this);
-    const double attachMs = clock.lap();
     InitWindow();
-    const double initMs = clock.lap();
-    common::writeLog("ui::WindowImplBase::OnCreate", __LINE__,
-                     L"%s built in %.1f ms: markup and controls %.1f, attach %.1f, window init %.1f",
-                     skinFile.GetData(), clock.total(), buildMs, attachMs, initMs);
     return 0;
 }
 

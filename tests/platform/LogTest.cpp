@@ -1,5 +1,4 @@
 #include "platform/Log.h"
-#include "platform/MainThreadDispatcher.h"
 
 #include <gtest/gtest.h>
 
@@ -37,14 +36,13 @@ TEST(LogStream, RecordThatDoesNotFitFailsWhole) {
 }
 
 // The process-wide path: writeLog formats ("%s" is wide), converts to UTF-8 and keeps "%"
-// that survives formatting; openLog ignores an empty path and a second call. Start-up logs
-// through the sink alone before its first window: no dispatcher window is made for it.
+// that survives formatting; openLog ignores an empty path and a second call.
 TEST(WriteLog, FormatsWideArgumentsAndWritesUtf8Lines) {
     TempDir dir;
     const std::wstring path = dir.file(L"downloader.log");
     const std::wstring other = dir.file(L"other.log");
     common::writeLog("before", 1, L"dropped: no sink yet");
-    common::installLogSink();
+    common::initLog();
     common::openLog(L"");
     common::openLog(path);
     common::openLog(other);
@@ -65,7 +63,6 @@ TEST(WriteLog, FormatsWideArgumentsAndWritesUtf8Lines) {
     EXPECT_NE(log.find("(1):" + std::string(common::kMessageChars - 1, 'a') + "\r\n"), std::string::npos);
     EXPECT_EQ(log.find("toobig"), std::string::npos);
     EXPECT_TRUE(readFile(other).empty());
-    EXPECT_EQ(utility::MainThreadDispatcher::instance(), nullptr);
 }
 
 TEST(LogWriter, AppendsToAnExistingLog) {
