@@ -13,11 +13,6 @@ namespace ui {
 
 namespace {
 
-using UpdateLayeredWindowFn = BOOL(WINAPI*)(HWND, HDC, POINT*, SIZE*, HDC, POINT*, COLORREF, BLENDFUNCTION*,
-                                            DWORD);
-using UpdateLayeredWindowIndirectFn = BOOL(WINAPI*)(HWND, const UPDATELAYEREDWINDOWINFO*);
-
-// Looked up when first used, so the program still starts on a system without them.
 template <typename Fn>
 Fn user32Function(const char* name) {
     HMODULE user32 = ::GetModuleHandleW(L"User32.dll");
@@ -25,8 +20,8 @@ Fn user32Function(const char* name) {
 }
 
 bool systemPresent(HWND window, HDC frame, const RECT& changed, BYTE opacity) {
-    static const auto indirect = user32Function<UpdateLayeredWindowIndirectFn>("UpdateLayeredWindowIndirect");
-    static const auto update = user32Function<UpdateLayeredWindowFn>("UpdateLayeredWindow");
+    const auto indirect = updateLayeredWindowIndirectFn();
+    const auto update = updateLayeredWindowFn();
     POINT origin{0, 0};
     BLENDFUNCTION blend{AC_SRC_OVER, 0, opacity, AC_SRC_ALPHA};
     if (indirect != nullptr) {
@@ -58,6 +53,17 @@ void copyRect(const MemoryCanvas& from, MemoryCanvas& to, RECT r) {
 void unite(RECT& into, const RECT& r) { ::UnionRect(&into, &into, &r); }
 
 }  // namespace
+
+UpdateLayeredWindowFn updateLayeredWindowFn() {
+    static const UpdateLayeredWindowFn fn = user32Function<UpdateLayeredWindowFn>("UpdateLayeredWindow");
+    return fn;
+}
+
+UpdateLayeredWindowIndirectFn updateLayeredWindowIndirectFn() {
+    static const UpdateLayeredWindowIndirectFn fn =
+        user32Function<UpdateLayeredWindowIndirectFn>("UpdateLayeredWindowIndirect");
+    return fn;
+}
 
 // What the window's thread and the present thread share; the thread holds it until it
 // ends, so the buffer it presents outlives a window that stopped waiting for it.

@@ -23,6 +23,14 @@
 
 namespace ui {
 
+// user32's layered presents, looked up when first used so that the program still starts
+// on a system without them (the one that takes a changed rectangle came with Vista).
+using UpdateLayeredWindowFn = BOOL(WINAPI*)(HWND, HDC, POINT*, SIZE*, HDC, POINT*, COLORREF, BLENDFUNCTION*,
+                                            DWORD);
+using UpdateLayeredWindowIndirectFn = BOOL(WINAPI*)(HWND, const UPDATELAYEREDWINDOWINFO*);
+UpdateLayeredWindowFn updateLayeredWindowFn();
+UpdateLayeredWindowIndirectFn updateLayeredWindowIndirectFn();
+
 class LayeredPresenter {
 public:
     // Shows the changed part of a frame in the window, in place; false when it failed.

@@ -67,29 +67,6 @@ bool clampToSize(RECT& r, SIZE size) {
     return ::IntersectRect(&r, &r, &bounds) != FALSE;
 }
 
-using UpdateLayeredWindowFn = BOOL(WINAPI*)(HWND, HDC, POINT*, SIZE*, HDC, POINT*, COLORREF, BLENDFUNCTION*,
-                                            DWORD);
-using UpdateLayeredWindowIndirectFn = BOOL(WINAPI*)(HWND, const UPDATELAYEREDWINDOWINFO*);
-
-// Looked up when first used, so the program still starts on a system without them.
-template <typename Fn>
-Fn user32Function(const char* name) {
-    HMODULE user32 = ::GetModuleHandleW(L"User32.dll");
-    return user32 ? reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(user32, name))) : nullptr;
-}
-
-UpdateLayeredWindowFn updateLayeredWindowFn() {
-    static const UpdateLayeredWindowFn fn = user32Function<UpdateLayeredWindowFn>("UpdateLayeredWindow");
-    return fn;
-}
-
-// Vista and later: presents only the changed part of the frame.
-UpdateLayeredWindowIndirectFn updateLayeredWindowIndirectFn() {
-    static const UpdateLayeredWindowIndirectFn fn =
-        user32Function<UpdateLayeredWindowIndirectFn>("UpdateLayeredWindowIndirect");
-    return fn;
-}
-
 CControlUI* CALLBACK collectUpdate(CControlUI* control, LPVOID data) {
     static_cast<std::vector<CControlUI*>*>(data)->push_back(control);
     return nullptr;
