@@ -75,20 +75,6 @@ std::vector<DWORD> backBuffer(TestWindow& window) {
     return out;
 }
 
-// Pixels further apart than a rounding in any colour.
-int differing(const std::vector<DWORD>& a, const std::vector<DWORD>& b) {
-    if (a.size() != b.size() || a.empty()) return -1;
-    int count = 0;
-    for (size_t i = 0; i < a.size(); ++i) {
-        for (int shift : {0, 8, 16}) {
-            if (std::abs(static_cast<int>((a[i] >> shift) & 0xFF) - static_cast<int>((b[i] >> shift) & 0xFF)) > 1) {
-                ++count;
-                break;
-            }
-        }
-    }
-    return count;
-}
 
 bool samePixels(const TImageInfo* a, const TImageInfo* b) {
     return a != nullptr && b != nullptr && a->nX == b->nX && a->nY == b->nY &&

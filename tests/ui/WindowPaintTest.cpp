@@ -357,19 +357,6 @@ std::vector<DWORD> paintedWhole(TestWindow& window, int width, int height) {
     return dibColours(dc.get());
 }
 
-int differing(const std::vector<DWORD>& a, const std::vector<DWORD>& b) {
-    if (a.size() != b.size()) return -1;
-    int count = 0;
-    for (size_t i = 0; i < a.size(); ++i) {
-        for (int shift : {0, 8, 16}) {
-            if (std::abs(static_cast<int>((a[i] >> shift) & 0xFF) - static_cast<int>((b[i] >> shift) & 0xFF)) > 1) {
-                ++count;
-                break;
-            }
-        }
-    }
-    return count;
-}
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <new>
 
 #include "ui/Gdi.h"
@@ -141,6 +142,20 @@ std::vector<DWORD> grabWindow(HWND hWnd, int& width, int& height) {
     ::ReleaseDC(nullptr, screen);
     for (DWORD& p : pixels) p &= 0x00FFFFFF;
     return pixels;
+}
+
+int differing(const std::vector<DWORD>& a, const std::vector<DWORD>& b) {
+    if (a.size() != b.size() || a.empty()) return -1;
+    int count = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        for (int shift : {0, 8, 16}) {
+            if (std::abs(static_cast<int>((a[i] >> shift) & 0xFF) - static_cast<int>((b[i] >> shift) & 0xFF)) > 1) {
+                ++count;
+                break;
+            }
+        }
+    }
+    return count;
 }
 
 }  // namespace uitest

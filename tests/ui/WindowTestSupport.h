@@ -78,5 +78,8 @@ using windriver::pumpUntil;
 LRESULT mouse(TestWindow& window, UINT message, int x, int y, WPARAM keys = 0);
 // The window's pixels as 0xAARRGGBB, read from the screen.
 std::vector<DWORD> grabWindow(HWND hWnd, int& width, int& height);
+// How many pixels of two pictures of one size differ by more than a rounding in any
+// colour; -1 when the sizes differ or nothing was read.
+int differing(const std::vector<DWORD>& a, const std::vector<DWORD>& b);
 
 }  // namespace uitest
