@@ -172,14 +172,6 @@ void QMDownloaderModel::realDownloadPlayer() {
     }
 }
 
-bool QMDownloaderModel::verifyDownloadedInstaller(const std::wstring& path) {
-    if (checkInstallerSignature(path)) return true;
-    if (!utility::ufile::removeFile(path)) {
-        common::writeLog("QMDownloaderModel::verifyDownloadedInstaller", __LINE__, L"refused installer not removed");
-    }
-    return false;
-}
-
 bool QMDownloaderModel::acceptDownloadedInstaller(const std::wstring& path, const signature::Result& checked) {
     if (checked.verdict == signature::Verdict::NotOpened) {
         common::writeLog("QMDownloaderModel::acceptDownloadedInstaller", __LINE__, L"installer not opened: %d, file %s",

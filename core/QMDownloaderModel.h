@@ -172,10 +172,8 @@ public:
     std::wstring cacheSourceFile() const;
     // Replaces it with the ready installer's address (removes it when that is unknown).
     void writeCacheSourceFile();
-    // Deletes a downloaded installer that fails the signature check.
-    [[nodiscard]] bool verifyDownloadedInstaller(const std::wstring& path);
-    // The same with the check already made on another thread (signature::verifyFile), so
-    // that the main thread never reads the whole file.
+    // Deletes a downloaded installer that fails the signature check, made on another
+    // thread (signature::verifyFile) so that the main thread never reads the whole file.
     [[nodiscard]] bool acceptDownloadedInstaller(const std::wstring& path, const signature::Result& checked);
     // From any thread: runs the task on the main thread under the model's owner.
     void postToMainThread(std::function<void()> task);

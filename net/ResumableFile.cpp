@@ -48,12 +48,6 @@ bool ResumableFile::isResumable(const std::wstring& path) {
     return readRecord(path, record) && record.continueAt(size) > 0 && size < record.size;
 }
 
-bool ResumableFile::isResumableFrom(const std::wstring& path, const std::string& source) {
-    Record record;
-    const long long size = ufile::File::sizeOf(path);
-    return readRecord(path, record) && record.continueAt(size) > 0 && size < record.size && record.source == source;
-}
-
 bool ResumableFile::holdsBytesFrom(const std::wstring& path, const std::string& source) {
     Record record;
     const long long size = ufile::File::sizeOf(path);
@@ -204,27 +198,9 @@ void ResumableFile::completed() {
     if (!keepRecord_) removeIfThere(recordPath(path_));
 }
 
-void ResumableFile::keepOnlyIfResumable(const std::wstring& path) {
-    if (isResumable(path)) {
-        common::writeLog("utility::ResumableFile", __LINE__, L"%s kept for a later resume", path.c_str());
-        return;
-    }
-    discard(path);
-}
-
 void ResumableFile::discard(const std::wstring& path) {
     removeIfThere(path);
     removeIfThere(recordPath(path));
-}
-
-bool ResumableFile::moveWithRecord(const std::wstring& from, const std::wstring& to) {
-    removeIfThere(recordPath(to));
-    if (!ufile::moveFile(from, to, ufile::kMoveReplaceAllowCopy)) return false;
-    if (ufile::isExist(recordPath(from)) &&
-        !ufile::moveFile(recordPath(from), recordPath(to), ufile::kMoveReplaceAllowCopy)) {
-        removeIfThere(recordPath(from));
-    }
-    return true;
 }
 
 }  // namespace utility

@@ -60,19 +60,12 @@ public:
     static std::wstring recordPath(const std::wstring& path) { return path + L".resume"; }
     // True when a later try can continue the file: a record and fewer bytes than it names.
     static bool isResumable(const std::wstring& path);
-    // The same, for bytes of that address.
-    static bool isResumableFrom(const std::wstring& path, const std::string& source);
     // Bytes of that address that can be continued, or the whole file its record names.
     static bool holdsBytesFrom(const std::wstring& path, const std::string& source);
     // Removes the record alone.
     static void dropRecord(const std::wstring& path);
-    // After the last try failed: keeps the file only when it can be continued.
-    static void keepOnlyIfResumable(const std::wstring& path);
     // Removes the file and its record.
     static void discard(const std::wstring& path);
-    // Moves the file with its record (replacing what is at `to`); false when the file
-    // could not be moved.
-    [[nodiscard]] static bool moveWithRecord(const std::wstring& from, const std::wstring& to);
 
 private:
     using Record = ResumeRecord;

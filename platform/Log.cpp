@@ -36,7 +36,6 @@ void fileSink(const char* function, int line, const wchar_t* text) {
 
 }  // namespace
 
-LogSinkFn logSink() { return g_sink; }
 
 void writeLog(const char* function, int line, const wchar_t* format, ...) {
     LogSinkFn sink = g_sink;

@@ -30,8 +30,6 @@ void openLog(const std::wstring& path);
 void flushLog(DWORD timeoutMs = 1000);
 
 using LogSinkFn = void (*)(const char* function, int line, const wchar_t* text);
-// The installed sink; empty until initLog.
-LogSinkFn logSink();
 
 constexpr std::size_t kMessageChars = 8192;      // formatted message, with its terminator
 constexpr std::size_t kRecordBytes = 10240;      // UTF-8 message buffer and whole record

@@ -611,14 +611,6 @@ const wchar_t* CControlUI::GetCustomAttribute(const wchar_t* name) const {
     return value ? value->GetData() : nullptr;
 }
 
-bool CControlUI::RemoveCustomAttribute(const wchar_t* name) {
-    if (name == nullptr) return false;
-    auto* value = static_cast<CWideString*>(m_mCustomAttrHash.Find(name));
-    if (value == nullptr) return false;
-    delete value;
-    return m_mCustomAttrHash.Remove(name);
-}
-
 bool CControlUI::DrawImage(HDC hDC, TDrawInfo& info) {
     return CRenderHelper::DrawImageInfo(hDC, m_pManager, m_rcItem, m_rcPaint, info);
 }

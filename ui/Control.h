@@ -191,7 +191,6 @@ public:
     // Kept when both texts are non-empty and the name is new.
     void AddCustomAttribute(const wchar_t* name, const wchar_t* value);
     const wchar_t* GetCustomAttribute(const wchar_t* name) const;  // null when absent
-    bool RemoveCustomAttribute(const wchar_t* name);
 
     // Draws an image attribute over this control where it meets the current paint area.
     bool DrawImage(HDC hDC, TDrawInfo& info);

@@ -196,7 +196,6 @@ int CWideString::CompareNoCase(const wchar_t* text) const {
 }
 
 void CWideString::MakeUpper() { CharUpperBuffW(m_pstr, static_cast<DWORD>(GetLength())); }
-void CWideString::MakeLower() { CharLowerBuffW(m_pstr, static_cast<DWORD>(GetLength())); }
 
 CWideString CWideString::Left(int length) const {
     const int n = GetLength();

@@ -60,7 +60,6 @@ public:
     bool operator<(const CWideString& text) const { return Compare(text.m_pstr) < 0; }
 
     void MakeUpper();
-    void MakeLower();
 
     CWideString Left(int length) const;
     CWideString Mid(int start, int length = -1) const;  // length -1: to the end

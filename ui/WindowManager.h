@@ -61,7 +61,6 @@ public:
     static int GetOSMajorVersion();
     static const CWideString& GetLanguage();
     static const CWideString& GetResourcePath();  // empty, or ends in "\" or "/"
-    static CWideString GetInstancePath();         // the executable's folder with its trailing "\"
 
     // A skin file by relative path (disk folder first, then the archive) or by
     // absolute path. Returns new bytes the caller releases with delete[], or null
@@ -173,14 +172,11 @@ public:
     void SetDefaultFont(const wchar_t* faceName, int size, bool bold, bool underline, bool italic,
                         bool shared = false);
     TFontInfo* GetDefaultFontInfo();
-    void RemoveAllFonts();
 
     // Default attribute lists by element name; the window's table first, then the
     // process-wide one.
     void AddDefaultAttributeList(const wchar_t* controlName, const wchar_t* attributeList, bool shared = false);
     const wchar_t* GetDefaultAttributeList(const wchar_t* controlName) const;
-    bool RemoveDefaultAttributeList(const wchar_t* controlName);
-    void RemoveAllDefaultAttributeList();
 
     // Sends every image and font added through this manager to the shared tables.
     void SetForceUseSharedRes(bool force) { m_res.forceShared = force; }

@@ -301,8 +301,6 @@ void CWindowManagerUI::SetDefaultFont(const wchar_t* faceName, int size, bool bo
     target.tm = TEXTMETRICW{};  // measured when first asked for
 }
 
-void CWindowManagerUI::RemoveAllFonts() { freeFonts(m_res.fonts); }
-
 // ---- default attribute lists ----
 
 void CWindowManagerUI::AddDefaultAttributeList(const wchar_t* controlName, const wchar_t* attributeList,
@@ -319,15 +317,5 @@ const wchar_t* CWindowManagerUI::GetDefaultAttributeList(const wchar_t* controlN
     if (list == nullptr) list = static_cast<const CWideString*>(GetSharedResources().defaultAttrs.Find(controlName));
     return list != nullptr ? list->GetData() : nullptr;
 }
-
-bool CWindowManagerUI::RemoveDefaultAttributeList(const wchar_t* controlName) {
-    auto* list = static_cast<CWideString*>(m_res.defaultAttrs.Find(controlName));
-    if (list == nullptr) return false;
-    delete list;
-    m_res.defaultAttrs.Remove(controlName);
-    return true;
-}
-
-void CWindowManagerUI::RemoveAllDefaultAttributeList() { freeLists(m_res.defaultAttrs); }
 
 }  // namespace ui

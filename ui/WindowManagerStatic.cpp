@@ -173,10 +173,6 @@ const CWideString& CWindowManagerUI::GetLanguage() { return GetSharedResources()
 
 const CWideString& CWindowManagerUI::GetResourcePath() { return GetSharedResources().resourcePath; }
 
-CWideString CWindowManagerUI::GetInstancePath() {
-    return CWideString(utility::ufile::getModuleDir(GetInstance()).c_str());
-}
-
 BYTE* CWindowManagerUI::LoadFileData(const wchar_t* name, DWORD& size) {
     size = 0;
     if (name == nullptr || name[0] == L'\0') return nullptr;
