@@ -51,7 +51,7 @@ def origin(path):
     groups = [("libcurl", "libcurl"), ("liblzmasdk", "LZMA SDK (7z reader)"), ("libstdc++", "libstdc++"),
               ("libsupc++", "libstdc++"), ("libgcc", "libgcc"), ("libmingwex", "mingw runtime"),
               ("libmingw32", "mingw runtime"), ("libmsvcrt", "msvcrt import and helpers"),
-              ("libwinpthread", "winpthread"), ("crt", "mingw runtime"), ("_delay", "delay-import stubs")]
+              ("libwinpthread", "winpthread"), ("libpthread", "winpthread"), ("crt", "mingw runtime"), ("_delay", "delay-import stubs")]
     for key, name in groups:
         if key in base:
             return name, "%s(%s)" % (base, member) if member else base
