@@ -154,6 +154,35 @@ TEST_F(DecodeAhead, ANewBackgroundInTheBaseArrivesComposedAndItsFrameOnlyCopiesI
     }
 }
 
+TEST_F(DecodeAhead, AFocusThatComesAndGoesOnAPlainBackgroundKeepsTheBase) {
+    // Its look does not show the focus, so the base stays as composed: with the files gone
+    // and the pictures let go, a base composed again would lose them.
+    write(L"back.bmp", pattern(120, 80, 255));
+    write(L"first.bmp", pattern(120, 80, 100));
+    TestWindow& window = open(markupOver(L"back.bmp"));
+    window.Manager().SetLayered(true);
+    ASSERT_TRUE(pumpUntil([&] { return window.Manager().GetOffscreenDC() != nullptr; }));
+    pump(60);
+    ASSERT_EQ(nullptr, window.Manager().GetImage(L"back.bmp"));
+    remove(L"back.bmp");
+    remove(L"first.bmp");
+    const std::vector<DWORD> before = backBuffer(window);
+
+    auto click = [&](int y) {
+        mouse(window, WM_LBUTTONDOWN, 60, y, MK_LBUTTON);
+        mouse(window, WM_LBUTTONUP, 60, y);
+        pump(30);
+    };
+    click(60);  // the background
+    ASSERT_EQ(window.Find(L"bg"), window.Manager().GetFocus());
+    click(10);  // the label above it
+    ASSERT_NE(window.Find(L"bg"), window.Manager().GetFocus());
+    const unsigned frames = window.Manager().GetFrameCount();
+    window.Manager().Invalidate();
+    ASSERT_TRUE(pumpUntil([&] { return window.Manager().GetFrameCount() != frames; }));
+    EXPECT_EQ(0, differing(backBuffer(window), before));
+}
+
 TEST_F(DecodeAhead, WhatTheWorkerMakesIsWhatTheWindowWouldMakeAtEveryScale) {
     // The nearest variant, resampled to the scaled size (and to where a whole picture is
     // drawn) exactly as the UI thread does it; at 96 DPI the picture as it is.
