@@ -128,6 +128,8 @@ bool CBackdrop::Ready(HDC reference, CControlUI* root, const RECT& client) {
     const bool keep = withBase && baseValid_ && canvas_.hasSize(size) && SameLayers(baseLayers_, planBase_);
     if (!keep) {
         ForgetBase();
+        // A base composed elsewhere for exactly this plan is copied instead.
+        const bool offered = withBase && OfferFits(size);
         if (!canvas_.hasSize(size)) {
             canvas_.reset();
             if (!canvas_.create(reference, size.cx, size.cy) || canvas_.bits() == nullptr) {
@@ -135,11 +137,11 @@ bool CBackdrop::Ready(HDC reference, CControlUI* root, const RECT& client) {
                 building_ = false;
                 return false;
             }
-        } else {
+        } else if (!offered) {
             ::GdiFlush();
             std::memset(canvas_.bits(), 0, static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy) * 4);
         }
-        if (withBase && OfferFits(size)) {
+        if (offered) {
             ::GdiFlush();
             std::memcpy(canvas_.bits(), offered_->bits(), static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy) * 4);
         } else {

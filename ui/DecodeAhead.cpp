@@ -68,10 +68,11 @@ void CDecodeAhead::Compose(Composition& composition) {
         if (decoded->resampled != nullptr || (s.left == 0 && s.top == 0 && s.right == 0 && s.bottom == 0)) {
             layer.info.rcSource = RECT{0, 0, image->nX, image->nY};
         }
-        const int saved = ::SaveDC(canvas->dc());
-        ::IntersectClipRect(canvas->dc(), layer.clip.left, layer.clip.top, layer.clip.right, layer.clip.bottom);
-        CRenderHelper::DrawResolved(canvas->dc(), layer.item, layer.paint, layer.info);
-        ::RestoreDC(canvas->dc(), saved);
+        {
+            CRenderClip clip;
+            CRenderHelper::GenerateClip(canvas->dc(), layer.clip, clip);
+            CRenderHelper::DrawResolved(canvas->dc(), layer.item, layer.paint, layer.info);
+        }
         layer.info.pImageInfo = nullptr;
     }
     ::GdiFlush();
