@@ -134,12 +134,10 @@ void CContainerUI::DoEvent(TControlEvent& event) {
         }
         return;
     }
-    if (event.Type == UIEVENT_SETFOCUS) {
-        m_bFocused = true;
-        return;
-    }
-    if (event.Type == UIEVENT_KILLFOCUS) {
-        m_bFocused = false;
+    if (event.Type == UIEVENT_SETFOCUS || event.Type == UIEVENT_KILLFOCUS) {
+        m_bFocused = event.Type == UIEVENT_SETFOCUS;
+        // Only a focus border shows it: a page that takes the focus when shown repaints nothing.
+        if (FocusShowsInOwnLayer()) Invalidate();
         return;
     }
     auto usable = [](CScrollBarUI* bar) { return bar != nullptr && bar->IsVisible() && bar->IsEnabled(); };

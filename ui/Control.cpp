@@ -337,12 +337,11 @@ void CControlUI::DoEvent(TControlEvent& event) {
         ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
         return;
     case UIEVENT_SETFOCUS:
-        m_bFocused = true;
-        Invalidate();
-        return;
     case UIEVENT_KILLFOCUS:
-        m_bFocused = false;
-        Invalidate();
+        m_bFocused = event.Type == UIEVENT_SETFOCUS;
+        // A plain control shows the focus only by a focus border; repainted otherwise, a
+        // background in the kept base would have the base composed again.
+        if (typeid(*this) != typeid(CControlUI) || FocusShowsInOwnLayer()) Invalidate();
         return;
     case UIEVENT_TIMER:
         if (m_pManager != nullptr) m_pManager->SendNotify(this, L"timer", event.wParam, event.lParam);

@@ -201,6 +201,35 @@ TEST_F(Input, FocusMovedByAKillFocusHandlerStands) {
     EXPECT_FALSE(logged(ev(L"b", UIEVENT_SETFOCUS)));
 }
 
+TEST_F(Input, AContainerShowsItsFocusBorderAsSoonAsItGainsOrLosesTheFocus) {
+    // Gained by a click on it, lost by Tab to the next tab stop; nothing else repaints
+    // the box meanwhile, so what the screen shows is the box's own repaint.
+    TestWindow& window = open(
+        L"<HorizontalLayout><HorizontalLayout name=\"box\" width=\"100\" bkcolor=\"#FF202020\" bordersize=\"3\" "
+        L"bordercolor=\"#FF0000C0\" focusbordercolor=\"#FFC00000\"/><Probe name=\"next\" keyboard=\"true\"/>"
+        L"</HorizontalLayout>");
+    const RECT box = window.Find(L"box")->GetPos();
+    auto border = [&] {
+        int w = 0;
+        int h = 0;
+        const std::vector<DWORD> pixels = grabWindow(window.GetHWND(), w, h);
+        return pixels.empty() ? 0u : pixels[static_cast<size_t>((box.top + box.bottom) / 2) * w + box.left + 1];
+    };
+    // The first tab stop takes the focus once the window is laid out.
+    window.Manager().Invalidate();
+    ASSERT_TRUE(pumpUntil([&] { return window.Manager().GetFocus() == window.Find(L"next"); }));
+    ASSERT_TRUE(pumpUntil([&] { return border() == 0x0000C0u; }));
+
+    mouse(window, WM_LBUTTONDOWN, (box.left + box.right) / 2, 50, MK_LBUTTON);
+    mouse(window, WM_LBUTTONUP, (box.left + box.right) / 2, 50);
+    ASSERT_EQ(window.Find(L"box"), window.Manager().GetFocus());
+    EXPECT_TRUE(pumpUntil([&] { return border() == 0xC00000u; }, 1000));
+
+    ::PostMessageW(window.GetHWND(), WM_KEYDOWN, VK_TAB, 0);
+    ASSERT_TRUE(pumpUntil([&] { return window.Manager().GetFocus() == window.Find(L"next"); }));
+    EXPECT_TRUE(pumpUntil([&] { return border() == 0x0000C0u; }, 1000));
+}
+
 TEST_F(Input, HiddenOrDisabledFocusLeavesTheKeyboardInAnOpenBox) {
     struct Case {
         const wchar_t* what;
