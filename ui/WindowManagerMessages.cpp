@@ -48,17 +48,20 @@ bool removeItem(std::vector<T*>& list, T* item) {
 // The first frame of the process has reached the screen: work held back until then may
 // start (utility::waitForStartupGate). A launch benchmark that started this process waits
 // on an event of this name to time the start-up from outside, alike for every program it
-// starts; without one, this is a single failed lookup per process.
+// starts; without one, this is a single failed lookup per process. The event and the mark
+// come before the gate opens: what starts behind it (the reporter's and the configuration
+// fetch's threads, about 1 MiB of stack each under Wine) is not the first frame's.
 void announceFirstFrame() {
     static bool announced = false;
     if (announced) return;
     announced = true;
-    utility::openStartupGate();
     utility::memoryMark(L"first frame");
     wchar_t name[64];
     std::swprintf(name, 64, L"Local\\VelmarokFirstFrame.%lu", ::GetCurrentProcessId());
     utility::OwnedHandle event(::OpenEventW(EVENT_MODIFY_STATE, FALSE, name));
     if (event) ::SetEvent(event.get());
+    utility::openStartupGate();
+    utility::memoryMark(L"background started");
 }
 
 // Clamps r to the bitmap and answers false when nothing is left.

@@ -538,3 +538,47 @@ TEST(LayeredMaskTest, KeepsTheDrawnAlphaAndAppliesItOnlyWithinThePart) {
     mask.reset();
     EXPECT_FALSE(mask.hasSize(size));
 }
+
+// A window's shape is held as runs along each row, far below a byte a pixel; one whose
+// alpha changes from pixel to pixel is held a byte a pixel. Either way every part takes
+// exactly the drawn alpha, wherever it starts and ends among the runs (255 pixels at most).
+TEST(LayeredMaskTest, HoldsAWindowsShapeInRunsAndAppliesTheDrawnAlpha) {
+    const SIZE size{700, 24};
+    struct Case {
+        const char* name;
+        std::function<BYTE(int, int)> alpha;
+        size_t mostHeld;
+    };
+    const Case cases[] = {
+        {"a window's shape",
+         [](int x, int y) {
+             const int edge = std::min(std::min(x, y), std::min(699 - x, 23 - y));
+             return static_cast<BYTE>(edge < 4 ? 0 : edge < 8 ? edge * 30 : 255);
+         },
+         700 * 24 / 8},
+        {"alpha changing from pixel to pixel", [](int x, int y) { return static_cast<BYTE>(x * 7 + y); }, 700 * 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::LayeredMask mask;
+        ASSERT_TRUE(mask.Draw(nullptr, size, [&](HDC dc) {
+            const ui::MemoryCanvas* canvas = ui::MemoryCanvas::Of(dc);
+            ASSERT_NE(canvas, nullptr);
+            for (int y = 0; y < size.cy; ++y) {
+                for (int x = 0; x < size.cx; ++x) canvas->bits()[(y * size.cx + x) * 4 + 3] = c.alpha(x, y);
+            }
+        }));
+        EXPECT_LE(mask.HeldBytes(), c.mostHeld);
+        for (const RECT& part : {RECT{0, 0, 700, 24}, RECT{3, 2, 300, 9}, RECT{254, 5, 511, 6}, RECT{690, 20, 800, 30}}) {
+            std::vector<uint32_t> got(700 * 24, 0x00C86432u);
+            std::vector<uint32_t> want = got;
+            mask.ApplyTo(reinterpret_cast<BYTE*>(got.data()), part);
+            for (LONG y = part.top; y < std::min<LONG>(part.bottom, size.cy); ++y) {
+                std::vector<BYTE> row;
+                for (LONG x = part.left; x < std::min<LONG>(part.right, size.cx); ++x) row.push_back(c.alpha(x, y));
+                ui::pixels::ApplyMask(want.data() + y * size.cx + part.left, row.data(), static_cast<int>(row.size()));
+            }
+            EXPECT_TRUE(got == want) << "part " << part.left << "," << part.top << "-" << part.right << "," << part.bottom;
+        }
+    }
+}
