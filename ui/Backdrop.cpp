@@ -128,8 +128,6 @@ bool CBackdrop::Ready(HDC reference, CControlUI* root, const RECT& client) {
     const bool keep = withBase && baseValid_ && canvas_.hasSize(size) && SameLayers(baseLayers_, planBase_);
     if (!keep) {
         ForgetBase();
-        // A base composed elsewhere for exactly this plan is copied instead.
-        const bool offered = withBase && OfferFits(size);
         if (!canvas_.hasSize(size)) {
             canvas_.reset();
             if (!canvas_.create(reference, size.cx, size.cy) || canvas_.bits() == nullptr) {
@@ -137,54 +135,21 @@ bool CBackdrop::Ready(HDC reference, CControlUI* root, const RECT& client) {
                 building_ = false;
                 return false;
             }
-        } else if (!offered) {
+        } else {
             ::GdiFlush();
             std::memset(canvas_.bits(), 0, static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy) * 4);
         }
-        if (offered) {
-            ::GdiFlush();
-            std::memcpy(canvas_.bits(), offered_->bits(), static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy) * 4);
-        } else {
-            composingBase_ = withBase;
-            Compose(root, client);
-            composingBase_ = false;
-            ::GdiFlush();
-        }
+        composingBase_ = withBase;
+        Compose(root, client);
+        composingBase_ = false;
+        ::GdiFlush();
         if (withBase) {
             baseLayers_ = planBase_;
             baseValid_ = true;
         }
     }
-    offered_.reset();
-    offeredLayers_.clear();
     building_ = false;
     valid_ = true;
-    return true;
-}
-
-bool CBackdrop::PictureOnly(const CControlUI& control) {
-    const SIZE round = control.GetBorderRound();
-    return control.GetBkColor() == 0 && round.cx <= 0 && round.cy <= 0 &&
-           (control.GetBorderSize().left <= 0 || (control.GetBorderColor() == 0 && control.GetFocusBorderColor() == 0));
-}
-
-void CBackdrop::OfferBase(std::unique_ptr<MemoryCanvas> canvas, std::vector<Offered> layers) {
-    if (baseValid_ || !canvas || canvas->bits() == nullptr) return;
-    offered_ = std::move(canvas);
-    offeredLayers_ = std::move(layers);
-}
-
-bool CBackdrop::OfferFits(SIZE size) const {
-    if (!offered_ || !offered_->hasSize(size) || offeredLayers_.size() != planBase_.size()) return false;
-    for (size_t i = 0; i < planBase_.size(); ++i) {
-        const Offered& offered = offeredLayers_[i];
-        const CControlUI* control = planBase_[i].control;
-        if (offered.control != control || ::EqualRect(&offered.drawn, &planBase_[i].drawn) == FALSE ||
-            ::EqualRect(&offered.item, &control->GetPos()) == FALSE || !PictureOnly(*control) ||
-            offered.image != control->GetBkImage()) {
-            return false;
-        }
-    }
     return true;
 }
 
@@ -238,8 +203,6 @@ void CBackdrop::ControlGone(const CControlUI* control) {
 void CBackdrop::Release() {
     valid_ = false;
     ForgetBase();
-    offered_.reset();
-    offeredLayers_.clear();
     canvas_.reset();
     entries_.clear();
     members_.clear();

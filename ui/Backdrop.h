@@ -26,8 +26,6 @@
 
 #include <windows.h>
 
-#include <memory>
-#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -93,25 +91,6 @@ public:
     // paint order (empty without a kept base).
     bool InBase(const CControlUI* control) const;
     std::vector<const CControlUI*> BaseControls() const;
-    struct BaseLayer {
-        const CControlUI* control;
-        RECT drawn;
-    };
-    const std::vector<BaseLayer>& BaseLayers() const { return baseLayers_; }
-
-    // ---- a base composed elsewhere (CDecodeAhead, on a worker) ----
-    // A layer that is its background picture and nothing else: drawn alike anywhere.
-    static bool PictureOnly(const CControlUI& control);
-    struct Offered {
-        const CControlUI* control;
-        RECT drawn;
-        RECT item;
-        std::wstring image;
-    };
-    // The base as these layers draw it: the next composing of the base copies it instead,
-    // when the plan asks for exactly these layers and each still draws that picture there.
-    // Held only while the base waits to be made again.
-    void OfferBase(std::unique_ptr<MemoryCanvas> canvas, std::vector<Offered> layers);
 
 private:
     struct Entry {
@@ -119,6 +98,10 @@ private:
         bool member = false;   // drawn into the buffer
         bool walkable = false;
         bool base = false;
+    };
+    struct BaseLayer {
+        const CControlUI* control;
+        RECT drawn;
     };
     struct Member {
         int order;
@@ -131,7 +114,6 @@ private:
     // With a base, only its layers stay in the buffer; the others are drawn live.
     void KeepOnlyTheBase();
     void Compose(CControlUI* root, const RECT& client);
-    bool OfferFits(SIZE size) const;
     void ForgetBase() {
         baseValid_ = false;
         baseLayers_.clear();
@@ -147,8 +129,6 @@ private:
     RECT client_{};
     std::vector<BaseLayer> baseLayers_;  // what canvas_ holds as the base, in paint order
     std::vector<BaseLayer> planBase_;    // the base the current plan asks for
-    std::unique_ptr<MemoryCanvas> offered_;
-    std::vector<Offered> offeredLayers_;
     std::unordered_map<const CControlUI*, Entry> entries_;
     std::vector<Member> members_;
     std::vector<RECT> live_;

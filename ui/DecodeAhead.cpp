@@ -5,7 +5,6 @@
 #include "platform/MainThreadDispatcher.h"
 #include "platform/Runable.h"
 #include "ui/ImageScaling.h"
-#include "ui/RenderHelper.h"
 #include "ui/WindowManager.h"
 
 namespace ui {
@@ -47,59 +46,23 @@ std::unique_ptr<CDecodeAhead::Result> CDecodeAhead::Decode(const Request& reques
     const bool whole = source.left == 0 && source.top == 0 && source.right == image->nX && source.bottom == image->nY;
     if (whole && (request.drawnAt.cx != image->nX || request.drawnAt.cy != image->nY)) {
         result->resampled = ResampleImage(*image, request.drawnAt.cx, request.drawnAt.cy);
-        // Drawn unresampled it would not be what the window draws.
-        if (result->resampled == nullptr) {
-            FreeImageInfo(result->image);
-            result->image = nullptr;
-        }
     }
     return result;
 }
 
-void CDecodeAhead::Compose(Composition& composition) {
-    auto canvas = std::make_unique<MemoryCanvas>(nullptr, composition.size.cx, composition.size.cy);
-    if (canvas->bits() == nullptr) return;
-    for (Layer& layer : composition.layers) {
-        const std::unique_ptr<Result> decoded = Decode(layer.picture);
-        const TImageInfo* image = decoded->resampled != nullptr ? decoded->resampled : decoded->image;
-        if (image == nullptr) return;  // the frame composes the base itself, as it always did
-        layer.info.pImageInfo = image;
-        const RECT& s = layer.info.rcSource;
-        if (decoded->resampled != nullptr || (s.left == 0 && s.top == 0 && s.right == 0 && s.bottom == 0)) {
-            layer.info.rcSource = RECT{0, 0, image->nX, image->nY};
-        }
-        {
-            CRenderClip clip;
-            CRenderHelper::GenerateClip(canvas->dc(), layer.clip, clip);
-            CRenderHelper::DrawResolved(canvas->dc(), layer.item, layer.paint, layer.info);
-        }
-        layer.info.pImageInfo = nullptr;
-    }
-    ::GdiFlush();
-    composition.canvas = std::move(canvas);
-}
-
 void CDecodeAhead::Work(const std::shared_ptr<Shared>& shared) {
     for (;;) {
-        Job job;
+        Request request;
         {
             std::lock_guard<std::mutex> hold(shared->lock);
             if (shared->closed || shared->queue.empty()) {
                 shared->busy = false;
                 return;
             }
-            job = std::move(shared->queue.front());
+            request = std::move(shared->queue.front());
             shared->queue.pop_front();
         }
-        if (job.composition) {
-            Compose(*job.composition);
-            Runable* task = makeFunctionRunable([shared, composition = std::move(job.composition)]() mutable {
-                if (shared->manager != nullptr) shared->manager->TakeComposed(std::move(composition));
-            });
-            (void)utility::postToMainThread(shared.get(), task);
-            continue;
-        }
-        std::unique_ptr<Result> result = Decode(job.request);
+        std::unique_ptr<Result> result = Decode(request);
         // Dropped unrun (the window closed, or the post failed): the result frees its pictures.
         Runable* task = makeFunctionRunable([shared, result = std::move(result)]() mutable {
             if (shared->manager != nullptr) shared->manager->TakeDecoded(std::move(result));
@@ -109,18 +72,6 @@ void CDecodeAhead::Work(const std::shared_ptr<Shared>& shared) {
 }
 
 bool CDecodeAhead::Queue(CWindowManagerUI* manager, Request request) {
-    Job job;
-    job.request = std::move(request);
-    return Queue(manager, std::move(job));
-}
-
-bool CDecodeAhead::Queue(CWindowManagerUI* manager, std::unique_ptr<Composition> composition) {
-    Job job;
-    job.composition = std::move(composition);
-    return Queue(manager, std::move(job));
-}
-
-bool CDecodeAhead::Queue(CWindowManagerUI* manager, Job job) {
     // The pictures come back through the dispatcher: it must run on this window's thread.
     const utility::MainThreadDispatcher* dispatcher = utility::MainThreadDispatcher::instance();
     if (manager == nullptr || dispatcher == nullptr || dispatcher->threadId() != ::GetCurrentThreadId()) return false;
@@ -130,7 +81,7 @@ bool CDecodeAhead::Queue(CWindowManagerUI* manager, Job job) {
     {
         std::lock_guard<std::mutex> hold(shared_->lock);
         if (shared_->closed) return false;
-        shared_->queue.push_back(std::move(job));
+        shared_->queue.push_back(std::move(request));
         start = !shared_->busy;
         shared_->busy = true;
     }

@@ -25,14 +25,16 @@ using GradientFillFn = BOOL(WINAPI*)(HDC, PTRIVERTEX, ULONG, PVOID, ULONG, ULONG
 int Width(const RECT& rc) { return rc.right - rc.left; }
 int Height(const RECT& rc) { return rc.bottom - rc.top; }
 
-// Looked up once on first use; a worker composing a window's base draws too.
+// Looked up once on first use; the UI thread is the only caller.
 AlphaBlendFn GetAlphaBlend() {
-    static const AlphaBlendFn fn = [] {
-        HMODULE module = LoadSystemLibrary(L"msimg32.dll");
-        return module != nullptr ? reinterpret_cast<AlphaBlendFn>(
-                                       reinterpret_cast<void*>(::GetProcAddress(module, "AlphaBlend")))
-                                 : nullptr;
-    }();
+    static bool looked = false;
+    static AlphaBlendFn fn = nullptr;
+    if (!looked) {
+        looked = true;
+        if (HMODULE module = LoadSystemLibrary(L"msimg32.dll")) {
+            fn = reinterpret_cast<AlphaBlendFn>(reinterpret_cast<void*>(::GetProcAddress(module, "AlphaBlend")));
+        }
+    }
     return fn;
 }
 
@@ -220,7 +222,13 @@ bool LoadDrawInfo(CWindowManagerUI* manager, TDrawInfo& info) {
         info.pImageInfo = manager->GetImageAtScale(
             info.sImageName, info.sResType.IsEmpty() ? nullptr : info.sResType.GetData(), info.dwMask, info.bHSL);
         if (info.pImageInfo == nullptr) return false;
-        CRenderHelper::ScaleDrawInfo(*manager, info);
+        info.rcDest = manager->Scale(info.rcDest);
+        // A picture from disk (downloaded) keeps its own size and is resampled to where
+        // it is drawn; skin images come at the window's scale.
+        if (!IsFilePath(info.sImageName)) {
+            info.rcSource = manager->Scale(info.rcSource);
+            info.rcCorner = manager->Scale(info.rcCorner);
+        }
         const RECT& s = info.rcSource;
         if (s.left == 0 && s.top == 0 && s.right == 0 && s.bottom == 0) {
             info.rcSource = RECT{0, 0, info.pImageInfo->nX, info.pImageInfo->nY};
@@ -339,20 +347,6 @@ bool CRenderHelper::ParseDrawString(const wchar_t* text, TDrawInfo& info) {
         info.sResType = resType;
     }
     return true;
-}
-
-void CRenderHelper::ScaleDrawInfo(const CWindowManagerUI& manager, TDrawInfo& info) {
-    info.rcDest = manager.Scale(info.rcDest);
-    // A picture from disk (downloaded) keeps its own size and is resampled to where
-    // it is drawn; skin images come at the window's scale.
-    if (!IsFilePath(info.sImageName)) {
-        info.rcSource = manager.Scale(info.rcSource);
-        info.rcCorner = manager.Scale(info.rcCorner);
-    }
-}
-
-void CRenderHelper::DrawResolved(HDC hDC, const RECT& rcItem, const RECT& rcPaint, const TDrawInfo& info) {
-    if (info.pImageInfo != nullptr) (void)DrawLoaded(nullptr, hDC, rcItem, rcPaint, info, info.rcSource);
 }
 
 bool CRenderHelper::DrawImageInfo(HDC hDC, CWindowManagerUI* manager, const RECT& rcItem, const RECT& rcPaint,

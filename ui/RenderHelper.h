@@ -32,12 +32,6 @@ public:
     // placement fields (nothing is loaded). False for an empty string.
     static bool ParseDrawString(const wchar_t* text, TDrawInfo& info);
 
-    // A parsed attribute's rectangles at the manager's scale, as drawing resolves them.
-    static void ScaleDrawInfo(const CWindowManagerUI& manager, TDrawInfo& info);
-    // Draws a scaled attribute whose picture the caller holds (pImageInfo, already at the
-    // size it is drawn at when it is a whole plain picture) as DrawImageInfo draws it;
-    // any thread, into a DC of its own.
-    static void DrawResolved(HDC hDC, const RECT& rcItem, const RECT& rcPaint, const TDrawInfo& info);
     // Draws the image attribute over the control rectangle where it meets the paint
     // rectangle; true when drawn, or, without a DC, when the image is loaded.
     static bool DrawImageInfo(HDC hDC, CWindowManagerUI* manager, const RECT& rcItem, const RECT& rcPaint,

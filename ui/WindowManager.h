@@ -120,20 +120,18 @@ public:
     static CWideString ResampledImageKey(const wchar_t* name, int dpi, int width, int height);
 
     // ---- pictures decoded ahead (WindowManagerAhead.cpp) ----
-    // Makes on a worker what the next frame needs once control's background becomes
-    // image. When the control lies in the kept base, the worker composes the base with the
-    // new picture and the frame only copies it (the base's layers are pictures alone);
-    // otherwise it decodes the picture at this window's scale and size, with the pictures
-    // of the base's other layers that were let go. ready runs on the UI thread once that is
-    // done: at once when nothing is missing or no worker can take it (the frame then
-    // decodes and composes as it always did), and never when the window goes first.
+    // Decodes on a worker what the next frame needs once control's background becomes
+    // image: that picture at this window's scale and size, and, when the control lies in
+    // the kept base, the pictures of the base's other layers that were let go (the base is
+    // composed again). ready runs on the UI thread once they are in the image tables: at
+    // once when nothing is missing or no worker can take them (the frame then decodes
+    // them as it always did), and never when the window goes first.
     void PrepareBkImage(CControlUI* control, const wchar_t* image, std::function<void()> ready);
     // The backgrounds of a page's controls, decoded ahead of the page's first frame (a page
     // not laid out yet: at their own size, resampled when drawn).
     void PreparePage(CControlUI* page);
     // The hand-over of a picture decoded ahead (CDecodeAhead, UI thread).
     void TakeDecoded(std::unique_ptr<CDecodeAhead::Result> result);
-    void TakeComposed(std::unique_ptr<CDecodeAhead::Composition> composition);
 
     // ---- per-window resources ----
     HWND GetPaintWindow() const { return m_hWndPaint; }
@@ -336,13 +334,6 @@ private:
     // Queues the picture of an image attribute drawn over a control at rcItem; false when
     // nothing is missing or no worker takes it.
     bool DecodeAhead(const wchar_t* attribute, const RECT& rcItem, unsigned batch);
-    // What the worker needs to make an attribute's picture as a frame draws it over rcItem,
-    // and the attribute parsed at this window's scale; false when it cannot make it.
-    bool AheadRequest(const wchar_t* attribute, const RECT& rcItem, CDecodeAhead::Request& request,
-                      TDrawInfo& info) const;
-    // Queues the kept base composed with image as changed's background; false when the
-    // frame has to compose it.
-    bool ComposeBaseAhead(const CControlUI* changed, const wchar_t* image, unsigned batch);
     void FinishBatch(unsigned batch);
     struct AheadState {
         struct Batch {

@@ -18,36 +18,30 @@ bool isZero(const RECT& rc) { return rc.left == 0 && rc.top == 0 && rc.right == 
 
 }  // namespace
 
-bool CWindowManagerUI::AheadRequest(const wchar_t* attribute, const RECT& rcItem, CDecodeAhead::Request& request,
-                                    TDrawInfo& info) const {
+bool CWindowManagerUI::DecodeAhead(const wchar_t* attribute, const RECT& rcItem, unsigned batch) {
     if (attribute == nullptr || attribute[0] == L'\0') return false;
+    TDrawInfo info;
     if (!CRenderHelper::ParseDrawString(attribute, info) || !info.sResType.IsEmpty() || info.bHSL) return false;
-    CRenderHelper::ScaleDrawInfo(*this, info);
-    request.name = info.sImageName.GetData();
+    const wchar_t* name = info.sImageName.GetData();
+    const bool asIs = DrawnAsIs(name, nullptr, m_dpi);
+    const bool fromDisk = name[0] != L'\0' && name[1] == L':';
+    CDecodeAhead::Request request;
+    request.batch = batch;
+    request.name = name;
     request.mask = info.dwMask;
     request.dpi = m_dpi;
     // Where a frame draws it (RenderHelper's DrawLoaded): the control's rectangle, or the
-    // attribute's destination within it.
+    // attribute's destination within it; skin geometry at the window's scale.
     RECT dest = rcItem;
     if (!isZero(info.rcDest)) {
-        const RECT& d = info.rcDest;
+        const RECT d = Scale(info.rcDest);
         dest = RECT{rcItem.left + d.left, rcItem.top + d.top, rcItem.left + d.right, rcItem.top + d.bottom};
         if (dest.right > rcItem.right) dest.right = rcItem.right;
         if (dest.bottom > rcItem.bottom) dest.bottom = rcItem.bottom;
     }
     request.drawnAt = SIZE{dest.right - dest.left, dest.bottom - dest.top};
-    request.source = info.rcSource;
+    request.source = fromDisk ? info.rcSource : Scale(info.rcSource);
     request.plain = isZero(info.rcCorner) && !info.bTiledX && !info.bTiledY;
-    return true;
-}
-
-bool CWindowManagerUI::DecodeAhead(const wchar_t* attribute, const RECT& rcItem, unsigned batch) {
-    TDrawInfo info;
-    CDecodeAhead::Request request;
-    if (!AheadRequest(attribute, rcItem, request, info)) return false;
-    request.batch = batch;
-    const wchar_t* name = info.sImageName.GetData();
-    const bool asIs = DrawnAsIs(name, nullptr, m_dpi);
 
     const std::wstring key = asIs ? std::wstring(name) : std::wstring(ScaledImageKey(name, m_dpi).GetData());
     const TImageInfo* have = asIs ? GetImage(name) : static_cast<const TImageInfo*>(m_res.scaledImages.Find(key.c_str()));
@@ -71,10 +65,7 @@ bool CWindowManagerUI::DecodeAhead(const wchar_t* attribute, const RECT& rcItem,
 void CWindowManagerUI::PrepareBkImage(CControlUI* control, const wchar_t* image, std::function<void()> ready) {
     const unsigned batch = m_ahead.nextBatch++;
     int waiting = 0;
-    if (control != nullptr && m_hWndPaint != nullptr && m_backdrop.InBase(control) &&
-        ComposeBaseAhead(control, image, batch)) {
-        ++waiting;
-    } else if (control != nullptr && m_hWndPaint != nullptr) {
+    if (control != nullptr && m_hWndPaint != nullptr) {
         const RECT rcItem = control->GetPos();
         if (DecodeAhead(image, rcItem, batch)) ++waiting;
         // A new picture in the base composes the base again, from every layer in it.
@@ -91,42 +82,6 @@ void CWindowManagerUI::PrepareBkImage(CControlUI* control, const wchar_t* image,
     AheadState::Batch& entry = m_ahead.batches[batch];
     entry.waiting = waiting;
     entry.ready = std::move(ready);
-}
-
-bool CWindowManagerUI::ComposeBaseAhead(const CControlUI* changed, const wchar_t* image, unsigned batch) {
-    if (image == nullptr) return false;
-    RECT client{};
-    ::GetClientRect(m_hWndPaint, &client);
-    auto composition = std::make_unique<CDecodeAhead::Composition>();
-    composition->batch = batch;
-    composition->dpi = m_dpi;
-    composition->size = SIZE{client.right - client.left, client.bottom - client.top};
-    for (const CBackdrop::BaseLayer& base : m_backdrop.BaseLayers()) {
-        if (!CBackdrop::PictureOnly(*base.control)) return false;
-        CDecodeAhead::Layer layer;
-        layer.control = base.control;
-        layer.attribute = base.control == changed ? image : base.control->GetBkImage();
-        layer.item = base.control->GetPos();
-        if (!AheadRequest(layer.attribute.c_str(), layer.item, layer.picture, layer.info)) return false;
-        (void)::IntersectRect(&layer.paint, &layer.item, &client);
-        layer.clip = base.drawn;
-        composition->layers.push_back(std::move(layer));
-    }
-    return !composition->layers.empty() && m_ahead.decoder.Queue(this, std::move(composition));
-}
-
-void CWindowManagerUI::TakeComposed(std::unique_ptr<CDecodeAhead::Composition> composition) {
-    if (!composition) return;
-    // The picture is shown first (the batch's ready sets it, which lets the old base go);
-    // the next frame then takes the new base if its layers are still as composed.
-    FinishBatch(composition->batch);
-    if (!composition->canvas || composition->dpi != m_dpi) return;
-    std::vector<CBackdrop::Offered> layers;
-    for (CDecodeAhead::Layer& layer : composition->layers) {
-        layers.push_back(CBackdrop::Offered{static_cast<const CControlUI*>(layer.control), layer.clip, layer.item,
-                                            std::move(layer.attribute)});
-    }
-    m_backdrop.OfferBase(std::move(composition->canvas), std::move(layers));
 }
 
 void CWindowManagerUI::PreparePage(CControlUI* page) {

@@ -97,61 +97,51 @@ std::wstring markupOver(const wchar_t* back) {
 
 }  // namespace
 
-TEST_F(DecodeAhead, ANewBackgroundInTheBaseArrivesComposedAndItsFrameOnlyCopiesIt) {
-    // The worker composes the base with the new picture over the window's own (which was
-    // let go after the first frame); the files are gone before the frame that shows it
-    // and this thread never decoded them, so that frame can only show what the worker
-    // composed. A second window draws its own copies of the same files whole: the
-    // frames must agree, at 96 DPI and at a scale.
-    for (int dpi : {96, 144}) {
-        SCOPED_TRACE(dpi);
-        write(L"back.bmp", pattern(120, 80, 255));
-        write(L"back2.bmp", pattern(120, 80, 255));
-        write(L"bg.bmp", pattern(50, 30, 160));  // drawn at 120 x 80: resampled
-        write(L"bg2.bmp", pattern(50, 30, 160));
-        write(L"first.bmp", pattern(120, 80, 100));
-        TestWindow& window = open(markupOver(L"back.bmp"));
-        TestWindow& reference = open(markupOver(L"back2.bmp"));
-        window.Manager().SetDpi(dpi);
-        reference.Manager().SetDpi(dpi);
-        window.Manager().SetLayered(true);
-        ASSERT_TRUE(pumpUntil([&] { return window.Manager().GetOffscreenDC() != nullptr; }));
-        pump(60);
-        ASSERT_EQ(nullptr, window.Manager().GetImage(L"back.bmp"));
+TEST_F(DecodeAhead, ANewBackgroundInTheBaseArrivesDecodedWithTheBasesOtherPictures) {
+    // The window's picture was let go after the first frame (it lives on in the base);
+    // the new background recomposes the base, so both must be decoded ahead. The files
+    // are gone before the frame: it can only draw what the worker made. A second window
+    // decodes its own copies of the same files the usual way: the frames must agree.
+    write(L"back.bmp", pattern(120, 80, 255));
+    write(L"back2.bmp", pattern(120, 80, 255));
+    write(L"bg.bmp", pattern(50, 30, 160));  // drawn at 120 x 80: resampled
+    write(L"bg2.bmp", pattern(50, 30, 160));
+    write(L"first.bmp", pattern(120, 80, 100));
+    TestWindow& window = open(markupOver(L"back.bmp"));
+    TestWindow& reference = open(markupOver(L"back2.bmp"));
+    window.Manager().SetLayered(true);
+    ASSERT_TRUE(pumpUntil([&] { return window.Manager().GetOffscreenDC() != nullptr; }));
+    pump(60);
+    ASSERT_EQ(nullptr, window.Manager().GetImage(L"back.bmp"));
 
-        bool ready = false;
-        const std::wstring background = path(L"bg.bmp");
-        window.Manager().PrepareBkImage(window.Find(L"bg"), background.c_str(), [&] {
-            window.Find(L"bg")->SetBkImage(background.c_str());
-            ready = true;
-        });
-        EXPECT_FALSE(ready);  // on its way, not made here
-        ASSERT_TRUE(pumpUntil([&] { return ready; }, 10000));
-        EXPECT_EQ(nullptr, window.Manager().GetImage(L"back.bmp"));
-        remove(L"back.bmp");
-        remove(L"bg.bmp");
-        const unsigned frames = window.Manager().GetFrameCount();
-        reference.Find(L"bg")->SetBkImage(path(L"bg2.bmp").c_str());
-        ASSERT_TRUE(pumpUntil([&] { return window.Manager().GetFrameCount() != frames; }));
-        pump(60);
-        EXPECT_EQ(nullptr, window.Manager().GetImage(background.c_str()));
+    bool ready = false;
+    const std::wstring background = path(L"bg.bmp");
+    window.Manager().PrepareBkImage(window.Find(L"bg"), background.c_str(), [&] { ready = true; });
+    EXPECT_FALSE(ready);  // on its way, not decoded here
+    ASSERT_TRUE(pumpUntil([&] { return ready; }, 10000));
+    EXPECT_NE(nullptr, window.Manager().GetImage(L"back.bmp"));
+    EXPECT_NE(nullptr, window.Manager().GetImage(background.c_str()));
+    remove(L"back.bmp");
+    remove(L"bg.bmp");
 
-        ui::OwnedMemoryDC dc(nullptr);
-        void* bits = nullptr;
-        ui::OwnedBitmap dib(CRenderHelper::CreateDib32(dc.get(), 120, 80, &bits));
-        ASSERT_NE(nullptr, bits);
-        {
-            ui::SelectGuard selected(dc.get(), dib.get());
-            ::SendMessageW(reference.GetHWND(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc.get()), PRF_CLIENT);
-            ::GdiFlush();
-        }
-        std::vector<DWORD> whole(static_cast<const DWORD*>(bits), static_cast<const DWORD*>(bits) + 120 * 80);
-        for (DWORD& p : whole) p &= 0xFFFFFFu;
-        EXPECT_EQ(0, differing(backBuffer(window), whole));
-        for (auto& each : windows_) ::DestroyWindow(each->GetHWND());
-        pump(10);
-        windows_.clear();
-    }
+    const unsigned frames = window.Manager().GetFrameCount();
+    window.Find(L"bg")->SetBkImage(background.c_str());
+    reference.Find(L"bg")->SetBkImage(path(L"bg2.bmp").c_str());
+    ASSERT_TRUE(pumpUntil([&] { return window.Manager().GetFrameCount() != frames; }));
+    pump(60);
+    // Drawn into the base only: let go again after the frame.
+    EXPECT_EQ(nullptr, window.Manager().GetImage(L"back.bmp"));
+    EXPECT_EQ(nullptr, window.Manager().GetImage(background.c_str()));
+
+    ui::OwnedMemoryDC dc(nullptr);
+    void* bits = nullptr;
+    ui::OwnedBitmap dib(CRenderHelper::CreateDib32(dc.get(), 120, 80, &bits));
+    ui::SelectGuard selected(dc.get(), dib.get());
+    ::SendMessageW(reference.GetHWND(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc.get()), PRF_CLIENT);
+    ::GdiFlush();
+    std::vector<DWORD> whole(static_cast<const DWORD*>(bits), static_cast<const DWORD*>(bits) + 120 * 80);
+    for (DWORD& p : whole) p &= 0xFFFFFFu;
+    EXPECT_EQ(0, differing(backBuffer(window), whole));
 }
 
 TEST_F(DecodeAhead, AFocusThatComesAndGoesOnAPlainBackgroundKeepsTheBase) {
