@@ -45,7 +45,8 @@ std::unique_ptr<CDecodeAhead::Result> CDecodeAhead::Decode(const Request& reques
     if (source.bottom > image->nY) source.bottom = image->nY;
     const bool whole = source.left == 0 && source.top == 0 && source.right == image->nX && source.bottom == image->nY;
     if (whole && (request.drawnAt.cx != image->nX || request.drawnAt.cy != image->nY)) {
-        result->resampled = ResampleImage(*image, request.drawnAt.cx, request.drawnAt.cy);
+        const SIZE to = ResampledSize(*image, request.drawnAt);
+        result->resampled = ResampleImage(*image, to.cx, to.cy);
     }
     return result;
 }

@@ -143,6 +143,18 @@ TImageInfo* ResampleImage(const TImageInfo& src, int width, int height, double s
     return image;
 }
 
+SIZE ResampledSize(const TImageInfo& image, SIZE drawnAt) {
+    if (image.pBits == nullptr || image.nX <= 0 || drawnAt.cx <= 1) return drawnAt;
+    const auto* pixels = reinterpret_cast<const DWORD*>(image.pBits);
+    for (int y = 0; y < image.nY; ++y) {
+        const DWORD* row = pixels + static_cast<size_t>(y) * image.nX;
+        for (int x = 1; x < image.nX; ++x) {
+            if (row[x] != row[0]) return drawnAt;
+        }
+    }
+    return SIZE{1, drawnAt.cy};
+}
+
 CWideString ImageVariantName(const wchar_t* name, int percent) {
     CWideString text = name != nullptr ? name : L"";
     if (percent == 100 || text.IsEmpty()) return text;

@@ -19,6 +19,12 @@ namespace ui {
 // markup cuts at (sprite cells, nine-part corners) fall on whole target pixels.
 [[nodiscard]] TImageInfo* ResampleImage(const TImageInfo& src, int width, int height, double stepX, double stepY);
 
+// The size a whole picture drawn at drawnAt is resampled to. A picture whose every row is
+// one colour (a shade) resamples to one column of the drawn height: resampling along the
+// rows gives each row its own colour again, so the frame spreads the column along them
+// instead of holding a copy of the drawn size. Any other picture: drawnAt.
+SIZE ResampledSize(const TImageInfo& image, SIZE drawnAt);
+
 // The skin file of a variant drawn for percent % scale: "main/btn.png" at 200 is
 // "main/btn@2x.png", at 150 "main/btn@1.5x.png"; 100 is the name itself.
 CWideString ImageVariantName(const wchar_t* name, int percent);

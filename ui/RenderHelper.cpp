@@ -11,6 +11,7 @@
 #include "ui/Control.h"
 #include "ui/DibAccess.h"
 #include "ui/Gdi.h"
+#include "ui/ImageScaling.h"
 #include "ui/PixelOps.h"
 #include "ui/SystemLibrary.h"
 #include "ui/WindowManager.h"
@@ -237,6 +238,27 @@ bool LoadDrawInfo(CWindowManagerUI* manager, TDrawInfo& info) {
     return info.pImageInfo != nullptr;
 }
 
+// A picture resampled to one column (ResampledSize), blended along each row of dest as the
+// picture resampled to dest's width would be blended; false where that blend is not a row
+// loop (not a toolkit canvas, or an opaque picture the system copies), so the caller draws
+// the picture of the drawn size instead.
+bool SpreadColumn(HDC hDC, const TImageInfo* column, const RECT& dest, const RECT& rcPaint, BYTE fade) {
+    if (column == nullptr || column->nX != 1 || column->nY != Height(dest)) return false;
+    if (!column->bAlpha && fade == 255) return false;
+    const DibTarget target(hDC);
+    if (!target.ok()) return false;
+    RECT meet;
+    if (!::IntersectRect(&meet, &dest, &rcPaint)) return true;
+    const auto* colours = reinterpret_cast<const uint32_t*>(column->pBits);
+    for (const RECT& r : target.Visible(meet)) {
+        for (LONG y = r.top; y < r.bottom; ++y) {
+            pixels::BlendSolid(target.pixels().row(y) + r.left, r.right - r.left,
+                               pixels::Fade(colours[y - dest.top], fade));
+        }
+    }
+    return true;
+}
+
 bool DrawLoaded(CWindowManagerUI* manager, HDC hDC, const RECT& rcItem, const RECT& rcPaint, const TDrawInfo& info,
                 RECT source) {
     const TImageInfo* image = info.pImageInfo;
@@ -257,12 +279,19 @@ bool DrawLoaded(CWindowManagerUI* manager, HDC hDC, const RECT& rcItem, const RE
     // A whole picture drawn at another size than its own (a downloaded background, a
     // stretched skin image such as a shade across a page) is resampled once, averaged
     // when it shrinks, rather than thinned out or blocked up by a stretch on every paint;
-    // what is drawn then is a plain blend of equal sizes.
+    // what is drawn then is a plain blend of equal sizes. A shade (rows of one colour each)
+    // is resampled to a column only and spread along its rows: the same pixels.
     const RECT& c = info.rcCorner;
     const bool whole = source.left == 0 && source.top == 0 && source.right == image->nX && source.bottom == image->nY;
     const bool plain = c.left == 0 && c.top == 0 && c.right == 0 && c.bottom == 0 && !info.bTiledX && !info.bTiledY;
     if (manager != nullptr && whole && plain &&
         (Width(dest) != image->nX || Height(dest) != image->nY) && Width(dest) > 0 && Height(dest) > 0) {
+        const SIZE to = ResampledSize(*image, SIZE{Width(dest), Height(dest)});
+        if (to.cx != Width(dest) && !info.bHole &&
+            SpreadColumn(hDC, manager->GetResampledImage(info.sImageName, image, to.cx, to.cy), dest, rcPaint,
+                         info.uFade)) {
+            return true;
+        }
         image = manager->GetResampledImage(info.sImageName, image, Width(dest), Height(dest));
         source = RECT{0, 0, image->nX, image->nY};
     }

@@ -6,6 +6,7 @@
 
 #include "ui/Container.h"
 #include "ui/Control.h"
+#include "ui/ImageScaling.h"
 #include "ui/RenderHelper.h"
 #include "ui/SharedResources.h"
 #include "ui/WindowManager.h"
@@ -46,13 +47,16 @@ bool CWindowManagerUI::DecodeAhead(const wchar_t* attribute, const RECT& rcItem,
     const std::wstring key = asIs ? std::wstring(name) : std::wstring(ScaledImageKey(name, m_dpi).GetData());
     const TImageInfo* have = asIs ? GetImage(name) : static_cast<const TImageInfo*>(m_res.scaledImages.Find(key.c_str()));
     bool missing = have == nullptr;
+    // Pending under the size it is drawn at; kept under the size it is resampled to.
     std::wstring resampledKey;
     if (request.plain && request.drawnAt.cx > 0 && request.drawnAt.cy > 0) {
         resampledKey = ResampledImageKey(name, m_dpi, request.drawnAt.cx, request.drawnAt.cy).GetData();
         // Only a whole picture at another size is resampled; which one it is shows once decoded.
-        if (have == nullptr || ((have->nX != request.drawnAt.cx || have->nY != request.drawnAt.cy) &&
-                                m_res.scaledImages.Find(resampledKey.c_str()) == nullptr)) {
+        if (have == nullptr) {
             missing = true;
+        } else if (have->nX != request.drawnAt.cx || have->nY != request.drawnAt.cy) {
+            const SIZE to = ResampledSize(*have, request.drawnAt);
+            if (m_res.scaledImages.Find(ResampledImageKey(name, m_dpi, to.cx, to.cy)) == nullptr) missing = true;
         }
     }
     if (!missing || m_ahead.pending.count(key) != 0) return false;
@@ -116,18 +120,18 @@ void CWindowManagerUI::TakeDecoded(std::unique_ptr<CDecodeAhead::Result> result)
         if (table.Find(key.c_str()) == nullptr && table.Insert(key.c_str(), result->image)) result->image = nullptr;
     }
     m_ahead.pending.erase(key);
+    const std::wstring drawnKey =
+        ResampledImageKey(name, request.dpi, request.drawnAt.cx, request.drawnAt.cy).GetData();
     if (result->resampled != nullptr) {
-        const std::wstring resampledKey =
-            ResampledImageKey(name, request.dpi, result->resampled->nX, result->resampled->nY).GetData();
-        if (request.dpi == m_dpi && m_ahead.pending.count(resampledKey) != 0 &&
-            m_res.scaledImages.Find(resampledKey.c_str()) == nullptr &&
-            m_res.scaledImages.Insert(resampledKey.c_str(), result->resampled)) {
+        const CWideString resampledKey =
+            ResampledImageKey(name, request.dpi, result->resampled->nX, result->resampled->nY);
+        if (request.dpi == m_dpi && m_ahead.pending.count(drawnKey) != 0 &&
+            m_res.scaledImages.Find(resampledKey) == nullptr &&
+            m_res.scaledImages.Insert(resampledKey, result->resampled)) {
             result->resampled = nullptr;
         }
     }
-    if (request.plain && request.drawnAt.cx > 0 && request.drawnAt.cy > 0) {
-        m_ahead.pending.erase(ResampledImageKey(name, request.dpi, request.drawnAt.cx, request.drawnAt.cy).GetData());
-    }
+    if (request.plain && request.drawnAt.cx > 0 && request.drawnAt.cy > 0) m_ahead.pending.erase(drawnKey);
     FinishBatch(request.batch);
 }
 

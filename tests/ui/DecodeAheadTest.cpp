@@ -209,6 +209,23 @@ TEST_F(DecodeAhead, WhatTheWorkerMakesIsWhatTheWindowWouldMakeAtEveryScale) {
     pm.SetDpi(96);
 }
 
+TEST_F(DecodeAhead, AShadeDecodedAheadIsKeptAsTheFrameDrawsIt) {
+    // A shade (rows of one colour each) stretched over a control: once the worker has made
+    // what the frame draws, asking again finds nothing missing.
+    write(L"shade.bmp", testing_support::bmpBytes(4, 30, 32, [](int, int y) -> DWORD {
+        return static_cast<DWORD>(60 + y * 6) << 24 | 0x05070Cu;
+    }));
+    TestWindow& window = open(L"<Window size=\"120,80\"><VerticalLayout><Control name=\"box\" width=\"60\" "
+                              L"height=\"30\"/><Control/></VerticalLayout></Window>");
+    ASSERT_TRUE(pumpUntil([&] { return !window.notes.empty(); }));
+    bool ready = false;
+    window.Manager().PrepareBkImage(window.Find(L"box"), L"shade.bmp", [&] { ready = true; });
+    ASSERT_TRUE(pumpUntil([&] { return ready; }, 10000));
+    bool again = false;
+    window.Manager().PrepareBkImage(window.Find(L"box"), L"shade.bmp", [&] { again = true; });
+    EXPECT_TRUE(again);
+}
+
 TEST_F(DecodeAhead, AWindowThatClosesInTheMiddleOfADecodeGetsNothingAndHoldsNothing) {
     write(L"big.bmp", pattern(1200, 1200, 255));  // 5.5 MiB decoded
     write(L"first.bmp", pattern(120, 80, 100));

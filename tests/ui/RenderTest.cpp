@@ -1,16 +1,22 @@
 // Image attribute strings and the pixels the drawing operations produce.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "DrawCanvas.h"
+#include "support/BmpBytes.h"
+#include "support/FileBytes.h"
 #include "support/TempDir.h"
 #include "ui/Gdi.h"
+#include "ui/ImageScaling.h"
 #include "ui/LayeredMask.h"
 #include "ui/PixelOps.h"
 #include "ui/RenderHelper.h"
@@ -503,6 +509,112 @@ TEST_F(ImageInfoTest, StateQuartersAndFailedImagesAreNotRetried) {
     color.sDrawString = L"color='#FF00FF00'";
     ASSERT_TRUE(CRenderHelper::DrawImageInfo(canvas.dc(), &manager_, item, item, color));
     EXPECT_EQ(RGB(0, 255, 0), canvas.At(5, 5));
+}
+
+TEST(StretchedPicture, AShadeIsBlendedAsItsPictureResampledToWhereItIsDrawn) {
+    // A whole picture drawn at another size is the picture resampled to that size and
+    // blended, whether its rows are one colour each (a shade) or not, on the toolkit's
+    // canvases and on any other DC, faded, clipped and cut by the paint rectangle.
+    testing_support::TempDir dir;
+    struct Case {
+        const char* what;
+        SIZE picture;
+        RECT item;
+        BYTE fade;
+        bool rowsVary;
+    };
+    const Case cases[] = {
+        {"shrinks along y", {4, 48}, {10, 8, 630, 48}, 255, false},
+        {"same height", {4, 340}, {10, 8, 630, 348}, 255, false},
+        {"grows along y, faded", {3, 30}, {0, 0, 300, 90}, 100, false},
+        {"one column", {1, 20}, {5, 5, 205, 45}, 255, false},
+        {"one row differs", {4, 48}, {10, 8, 630, 48}, 255, true},
+    };
+    CWindowManagerUI manager;
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring path = dir.file((L"shade" + std::to_wstring(index++) + L".bmp").c_str());
+        ASSERT_TRUE(testing_support::writeFile(
+            path, testing_support::bmpBytes(c.picture.cx, c.picture.cy, 32, [&](int x, int y) -> DWORD {
+                if (c.rowsVary && y == c.picture.cy / 2 && x == 1) return 0xFF20C040u;
+                return static_cast<DWORD>(255 - y * 200 / c.picture.cy) << 24 | 0x0A0C14u + static_cast<DWORD>(y);
+            })));
+        TDrawInfo info;
+        info.sDrawString = (L"file='" + path + L"' fade='" + std::to_wstring(c.fade) + L"'").c_str();
+        ASSERT_TRUE(CRenderHelper::DrawImageInfo(nullptr, &manager, c.item, c.item, info));
+        const RECT& item = c.item;
+        TImageInfo* resampled = ResampleImage(*info.pImageInfo, item.right - item.left, item.bottom - item.top);
+        ASSERT_NE(nullptr, resampled);
+        for (bool clipped : {false, true}) {
+            SCOPED_TRACE(clipped);
+            const RECT paint = clipped ? RECT{item.left + 7, item.top + 3, item.right - 40, item.bottom - 2} : item;
+            auto prepare = [&](HDC dc) {
+                if (!clipped) return;
+                HRGN round = CreateEllipticRgn(0, 0, 500, 300);
+                SelectClipRgn(dc, round);
+                DeleteObject(round);
+            };
+            auto fill = [](MemoryCanvas& canvas) {
+                auto* p = reinterpret_cast<uint32_t*>(canvas.bits());
+                for (int i = 0; i < canvas.width() * canvas.height(); ++i) p[i] = (i % 7 == 0) ? 0 : 0xFF305A8Eu - i % 61;
+            };
+            MemoryCanvas drawn(nullptr, 640, 360);
+            MemoryCanvas expected(nullptr, 640, 360);
+            fill(drawn);
+            fill(expected);
+            prepare(drawn.dc());
+            prepare(expected.dc());
+            ASSERT_TRUE(CRenderHelper::DrawImageInfo(drawn.dc(), &manager, item, paint, info));
+            CRenderHelper::DrawImage(expected.dc(), resampled->hBitmap, item, paint,
+                                     RECT{0, 0, resampled->nX, resampled->nY}, RECT{}, resampled->bAlpha, c.fade);
+            GdiFlush();
+            EXPECT_EQ(0, std::memcmp(drawn.bits(), expected.bits(), 640 * 360 * 4));
+
+            DrawCanvas other(640, 360, RGB(48, 90, 142));
+            DrawCanvas otherExpected(640, 360, RGB(48, 90, 142));
+            prepare(other.dc());
+            prepare(otherExpected.dc());
+            ASSERT_TRUE(CRenderHelper::DrawImageInfo(other.dc(), &manager, item, paint, info));
+            CRenderHelper::DrawImage(otherExpected.dc(), resampled->hBitmap, item, paint,
+                                     RECT{0, 0, resampled->nX, resampled->nY}, RECT{}, resampled->bAlpha, c.fade);
+            EXPECT_TRUE(other.SameAs(otherExpected));
+        }
+        FreeImageInfo(resampled);
+    }
+}
+
+TEST(StretchedPicture, AShadeDrawnAcrossALargeAreaHoldsNoPictureOfThatSize) {
+    testing_support::TempDir dir;
+    const std::wstring path = dir.file(L"shade.bmp");
+    ASSERT_TRUE(testing_support::writeFile(path, testing_support::bmpBytes(4, 50, 32, [](int, int y) -> DWORD {
+        return static_cast<DWORD>(40 + y * 4) << 24 | 0x05070Cu;
+    })));
+    // Memory the process has committed outside its modules: a picture's pixels may lie in
+    // a section of their own rather than in private memory.
+    auto committed = [] {
+        size_t total = 0;
+        MEMORY_BASIC_INFORMATION info{};
+        for (const BYTE* at = nullptr; VirtualQuery(at, &info, sizeof(info)) == sizeof(info);
+             at = static_cast<const BYTE*>(info.BaseAddress) + info.RegionSize) {
+            if (info.State == MEM_COMMIT && info.Type != MEM_IMAGE) total += info.RegionSize;
+            if (info.RegionSize == 0) break;
+        }
+        return total;
+    };
+    CWindowManagerUI manager;
+    MemoryCanvas canvas(nullptr, 1600, 1000);  // a picture of its size is 6.1 MiB
+    const RECT item{0, 0, 1600, 1000};
+    TDrawInfo info;
+    info.sDrawString = (L"file='" + path + L"'").c_str();
+    const size_t before = committed();
+    ASSERT_TRUE(CRenderHelper::DrawImageInfo(canvas.dc(), &manager, item, item, info));
+    const size_t after = committed();
+    EXPECT_LT(after, before + 1024 * 1024) << (after - before) / 1024 << " KiB more";
+    GdiFlush();
+    const auto* p = reinterpret_cast<const uint32_t*>(canvas.bits());
+    EXPECT_EQ(p[999 * 1600], p[999 * 1600 + 1599]);
+    EXPECT_NE(0u, p[999 * 1600] >> 24);
 }
 
 // A layered window's shape keeps only the alpha of its drawn image: each pixel of the
