@@ -4,6 +4,7 @@
 #include "core/QMDownloaderModel.h"
 #include "core/SingleInstance.h"
 #include "platform/Log.h"
+#include "platform/StartupGate.h"
 #include "platform/UFile.h"
 #include "platform/USystem.h"
 #include "platform/WindowFront.h"
@@ -13,6 +14,7 @@
 namespace {
 
 constexpr UINT kMainIcon = 108;
+constexpr DWORD kIconWaitCapMs = 2000;  // a first frame that never comes holds the icons no longer
 constexpr DWORD kStyle = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
 constexpr DWORD kStyleBeforeVista = kStyle | WS_SYSMENU | WS_THICKFRAME;
 
@@ -59,7 +61,12 @@ void QMDownloaderImpl::showMainFrame() {
                              static_cast<int>(GetLastError()));
             return;
         }
-        mainFrame_->SetIcon(kMainIcon);
+        // The icons are no part of the first frame: they are set once it is shown.
+        QMDownloaderMainFrame* frame = mainFrame_;
+        HWND window = mainWindow_;
+        utility::afterStartupGate(kIconWaitCapMs, [frame, window] {
+            if (IsWindow(window)) frame->SetIcon(kMainIcon);
+        });
         mainFrame_->CenterWindow();
     }
     // The window deletes itself when destroyed; a request arriving after that (the run

@@ -90,11 +90,19 @@ LONG WindowImplBase::GetStyle() {
 
 LRESULT WindowImplBase::OnCreate(UINT, WPARAM, LPARAM, BOOL& bHandled) {
     bHandled = TRUE;
-    ::SetWindowLongPtrW(m_hWnd, GWL_STYLE, GetStyle());
+    // The frame is asked for again only when the style changes or the window is not yet
+    // where that would put it: a popup made with its final style at the default place (every
+    // window here) keeps the frame it was made with, without a round trip to the system.
+    const LONG style = GetStyle();
     RECT rcClient{};
+    RECT rcWindow{};
     ::GetClientRect(m_hWnd, &rcClient);
-    ::SetWindowPos(m_hWnd, nullptr, rcClient.left, rcClient.top, rcClient.right - rcClient.left,
-                   rcClient.bottom - rcClient.top, SWP_FRAMECHANGED);
+    ::GetWindowRect(m_hWnd, &rcWindow);
+    if (style != static_cast<LONG>(::GetWindowLongPtrW(m_hWnd, GWL_STYLE)) || !::EqualRect(&rcClient, &rcWindow)) {
+        ::SetWindowLongPtrW(m_hWnd, GWL_STYLE, style);
+        ::SetWindowPos(m_hWnd, nullptr, rcClient.left, rcClient.top, rcClient.right - rcClient.left,
+                       rcClient.bottom - rcClient.top, SWP_FRAMECHANGED);
+    }
 
     m_pm.Init(m_hWnd);
     m_pm.AddPreMessageFilter(this);
