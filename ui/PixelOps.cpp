@@ -84,6 +84,26 @@ void ApplyMask(uint32_t* dst, const uint8_t* alpha, int count) {
     }
 }
 
+bool FromRgba(uint32_t* dst, const uint8_t* rgba, size_t count, uint32_t mask) {
+    bool alpha = false;
+    for (size_t i = 0; i < count; ++i, rgba += 4) {
+        const uint32_t a = rgba[3];
+        uint32_t p;
+        if (a == 255) {
+            p = 0xFF000000u | uint32_t{rgba[0]} << 16 | uint32_t{rgba[1]} << 8 | rgba[2];
+        } else {
+            p = a << 24 | (rgba[0] * a / 255) << 16 | (rgba[1] * a / 255) << 8 | rgba[2] * a / 255;
+            alpha = true;
+        }
+        if (p == mask) {
+            p = 0;
+            alpha = true;
+        }
+        dst[i] = p;
+    }
+    return alpha;
+}
+
 void BlendSolid(uint32_t* dst, int count, uint32_t color) {
     if (color == 0) return;  // nothing over anything leaves it as it is
     const uint32_t a = color >> 24;

@@ -3,6 +3,7 @@
 // they live in a file built for speed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace ui {
@@ -26,6 +27,10 @@ inline uint32_t Fade(uint32_t src, uint32_t fade) {
 // channels scaled by A / 255 (a layered window's shape over colours that GDI left
 // without alpha).
 void ApplyMask(uint32_t* dst, const uint8_t* alpha, int count);
+
+// Decoded pixels (bytes R, G, B, A) as premultiplied pixels; one that then equals mask
+// (0xAARRGGBB) is cleared. True when some pixel is not opaque or was cleared.
+bool FromRgba(uint32_t* dst, const uint8_t* rgba, size_t count, uint32_t mask);
 
 // Source-over of one premultiplied colour over count pixels.
 void BlendSolid(uint32_t* dst, int count, uint32_t color);

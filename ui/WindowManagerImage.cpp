@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/PixelOps.h"
 #include "ui/RenderHelper.h"
 #include "ui/SharedResources.h"
 #include "ui/StbImage.h"
@@ -47,34 +48,6 @@ bool readWholeFile(const wchar_t* path, std::vector<BYTE>& bytes) {
     return ok;
 }
 
-// Fills the DIB from RGBA pixels: premultiplied BGRA, the mask colour cleared.
-bool convertPixels(const BYTE* rgba, size_t pixels, DWORD mask, BYTE* out) {
-    bool alpha = false;
-    for (size_t i = 0; i < pixels; ++i) {
-        const BYTE* s = rgba + i * 4;
-        BYTE* d = out + i * 4;
-        const BYTE a = s[3];
-        d[3] = a;
-        if (a == 255) {
-            d[0] = s[2];
-            d[1] = s[1];
-            d[2] = s[0];
-        } else {
-            d[0] = static_cast<BYTE>(s[2] * a / 255);
-            d[1] = static_cast<BYTE>(s[1] * a / 255);
-            d[2] = static_cast<BYTE>(s[0] * a / 255);
-            alpha = true;
-        }
-        const DWORD argb = (static_cast<DWORD>(d[3]) << 24) | (static_cast<DWORD>(d[2]) << 16) |
-                           (static_cast<DWORD>(d[1]) << 8) | d[0];
-        if (argb == mask) {
-            d[0] = d[1] = d[2] = d[3] = 0;
-            alpha = true;
-        }
-    }
-    return alpha;
-}
-
 TImageInfo* makeImage(const BYTE* rgba, int width, int height, DWORD mask) {
     void* bits = nullptr;
     HBITMAP bitmap = CRenderHelper::CreateDib32(nullptr, width, height, &bits);
@@ -87,8 +60,8 @@ TImageInfo* makeImage(const BYTE* rgba, int width, int height, DWORD mask) {
     image->pBits = static_cast<BYTE*>(bits);
     image->nX = width;
     image->nY = height;
-    image->bAlpha = convertPixels(rgba, static_cast<size_t>(width) * static_cast<size_t>(height), mask,
-                                  image->pBits);
+    image->bAlpha = pixels::FromRgba(static_cast<uint32_t*>(bits), rgba,
+                                     static_cast<size_t>(width) * static_cast<size_t>(height), mask);
     return image;
 }
 
