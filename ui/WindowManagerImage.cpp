@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ui/RenderHelper.h"
+#include "ui/FrameSteps.h"
 #include "ui/SharedResources.h"
 #include "ui/StbImage.h"
 #include "ui/WindowManager.h"
@@ -116,6 +117,7 @@ TImageInfo* CWindowManagerUI::LoadImage(const wchar_t* name, const wchar_t* type
     if (bytes.empty() && !readWholeFile(name, bytes)) return nullptr;
     if (bytes.size() > static_cast<size_t>(INT_MAX)) return nullptr;
 
+    FrameSteps::Step timed(FrameSteps::Decode);
     int width = 0;
     int height = 0;
     unsigned char* rgba = DecodeImageRgba(bytes.data(), bytes.size(), width, height);
