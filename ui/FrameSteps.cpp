@@ -1,6 +1,5 @@
 #include "ui/FrameSteps.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -30,16 +29,29 @@ bool readText(const wchar_t* path, char* text, DWORD size) {
     return got > 0;
 }
 
+// The field-th (from 0) of the blank-separated fields of text, as a number.
+unsigned long long fieldOf(const char* text, int field) {
+    for (; field > 0 && *text != '\0'; --field) {
+        while (*text != '\0' && *text != ' ') ++text;
+        while (*text == ' ') ++text;
+    }
+    unsigned long long value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) value = value * 10 + static_cast<unsigned>(*text - '0');
+    return value;
+}
+
 ThreadCounters readCounters() {
     ThreadCounters c;
     char text[512];
-    if (!readText(L"Z:\\proc\\thread-self\\schedstat", text, sizeof(text)) ||
-        std::sscanf(text, "%llu %llu", &c.runNs, &c.waitNs) != 2) {
-        return c;
-    }
+    if (!readText(L"Z:\\proc\\thread-self\\schedstat", text, sizeof(text))) return c;
+    c.runNs = fieldOf(text, 0);
+    c.waitNs = fieldOf(text, 1);
+    // After the name in parentheses: state, ppid, pgrp, session, tty, tpgid, flags, minflt, cminflt, majflt.
     const char* rest = readText(L"Z:\\proc\\thread-self\\stat", text, sizeof(text)) ? std::strrchr(text, ')') : nullptr;
-    c.ok = rest != nullptr && std::sscanf(rest + 1, " %*c %*d %*d %*d %*d %*d %*u %llu %*u %llu", &c.minorFaults,
-                                          &c.majorFaults) == 2;
+    if (rest == nullptr || rest[1] != ' ') return c;
+    c.minorFaults = fieldOf(rest + 2, 7);
+    c.majorFaults = fieldOf(rest + 2, 9);
+    c.ok = true;
     return c;
 }
 
@@ -70,8 +82,8 @@ double FrameSteps::Threshold() {
     static const double threshold = [] {
         wchar_t value[16] = {};
         if (::GetEnvironmentVariableW(L"VELMAROK_FRAME_STEPS", value, 16) == 0) return 0.0;
-        const double ms = std::wcstod(value, nullptr);
-        return ms > 0 ? ms : 0.0;
+        const int ms = _wtoi(value);
+        return ms > 0 ? static_cast<double>(ms) : 0.0;
     }();
     return threshold;
 }
