@@ -708,7 +708,11 @@ double CWindowManagerUI::PaintLayered(const RECT& rcPaint, const RECT& rcClient,
     }
     const double maskMs = clock.lap();
     m_msg.presenter.Composed(rcPaint);
-    if (present) PresentLayered();
+    if (present) {
+        PresentLayered();
+    } else {
+        m_msg.presenter.CopyAhead(m_msg.offscreen);
+    }
     return maskMs;
 }
 
