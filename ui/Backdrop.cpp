@@ -140,6 +140,7 @@ bool CBackdrop::Ready(HDC reference, CControlUI* root, const RECT& client) {
             std::memset(canvas_.bits(), 0, static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy) * 4);
         }
         composingBase_ = withBase;
+        ++composed_;
         Compose(root, client);
         composingBase_ = false;
         ::GdiFlush();

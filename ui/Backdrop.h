@@ -84,6 +84,8 @@ public:
     // The control is going away: its address may come back as another control's.
     void ControlGone(const CControlUI* control);
     bool IsValid() const { return valid_; }
+    // How often a buffer was composed so far (a frame's log says whether it composed one).
+    unsigned Composed() const { return composed_; }
     void Release();
     // The bytes of the buffers held between frames.
     size_t HeldBytes() const;
@@ -121,6 +123,7 @@ private:
 
     Pass pass_ = Pass::All;
     bool valid_ = false;
+    unsigned composed_ = 0;
     bool building_ = false;
     bool composingBase_ = false;
     MemoryCanvas canvas_;

@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "ui/Backdrop.h"
+#include "ui/FrameSteps.h"
 #include "ui/RenderHelper.h"
 #include "ui/WindowManager.h"
 
@@ -389,7 +390,10 @@ bool CControlUI::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* stopControl) 
     if (!::IntersectRect(&m_rcPaint, &rcPaint, &m_rcItem)) return true;
     if (m_pManager != nullptr && !m_pManager->GetBackdrop().PaintsControl(this)) return true;
     if (!OnPaint(this)) return true;
-    if (!Paint(hDC, rcPaint, stopControl)) return false;
+    {
+        FrameSteps::Paint timed(this);
+        if (!Paint(hDC, rcPaint, stopControl)) return false;
+    }
     if (m_pCover != nullptr) return m_pCover->DoPaint(hDC, rcPaint, stopControl);
     return true;
 }

@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "platform/Log.h"
+#include "ui/FrameSteps.h"
 
 namespace ui {
 
@@ -21,7 +22,8 @@ void DispatchWatch::End() {
     ::QueryPerformanceCounter(&now);
     const double ms =
         static_cast<double>(now.QuadPart - m_started.QuadPart) * 1000.0 / static_cast<double>(m_frequency.QuadPart);
-    if (ms <= kFrameMs && ms <= m_longestMs) return;
+    const double logged = FrameSteps::On() ? FrameSteps::Threshold() : kFrameMs;
+    if (ms <= logged && ms <= m_longestMs) return;
     wchar_t windowClass[64] = {};
     if (m_current.hwnd == nullptr || ::GetClassNameW(m_current.hwnd, windowClass, 64) == 0) {
         std::wcscpy(windowClass, m_current.hwnd == nullptr ? L"(thread)" : L"(gone)");
@@ -31,7 +33,7 @@ void DispatchWatch::End() {
         m_longest = m_current;
         std::wcscpy(m_longestClass, windowClass);
     }
-    if (ms > kFrameMs) {
+    if (ms > logged) {
         common::writeLog("ui::DispatchWatch::End", __LINE__, L"UI thread busy %.1f ms: message 0x%04x wParam 0x%x to %s",
                          ms, m_current.message, static_cast<unsigned>(m_current.wParam), windowClass);
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ui/RenderHelper.h"
+#include "ui/FrameSteps.h"
 
 namespace ui {
 
@@ -79,6 +80,7 @@ TImageInfo* ResampleImage(const TImageInfo& src, int width, int height) {
 }
 
 TImageInfo* ResampleImage(const TImageInfo& src, int width, int height, double stepX, double stepY) {
+    FrameSteps::Step timed(FrameSteps::Resample);
     if (src.pBits == nullptr || src.nX <= 0 || src.nY <= 0 || width <= 0 || height <= 0) return nullptr;
     void* bits = nullptr;
     HBITMAP bitmap = CRenderHelper::CreateDib32(nullptr, width, height, &bits);

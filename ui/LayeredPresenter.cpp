@@ -196,6 +196,16 @@ LayeredPresenter::Hand LayeredPresenter::HandFrame(HWND window, const MemoryCanv
     return Hand::Handed;
 }
 
+void LayeredPresenter::CopyAhead(const MemoryCanvas& canvas) {
+    if (m_shared == nullptr || canvas.bits() == nullptr) return;
+    ::GdiFlush();
+    Shared& s = *m_shared;
+    std::lock_guard<std::mutex> hold(s.lock);
+    if (s.busy || s.queued || !s.buffer.hasSize(canvas.size())) return;
+    copyRect(canvas, s.buffer, m_stale);
+    m_stale = RECT{};
+}
+
 bool LayeredPresenter::TakeFailure() {
     const unsigned failures = Failures();
     if (failures == m_seenFailures) return false;

@@ -56,6 +56,10 @@ public:
     };
     // The frame in canvas (the back buffer) is finished. Starts the thread on first use.
     Hand HandFrame(HWND window, const MemoryCanvas& canvas, BYTE opacity);
+    // Between the bands of a frame: copies what the back buffer changed into the present
+    // buffer while no present runs or waits to begin, so that the frame's hand-over copies
+    // only its last band. Nothing is presented.
+    void CopyAhead(const MemoryCanvas& canvas);
     // On UIMSG_PRESENTED: whether a frame waits for the present that ended.
     bool IsWaiting() const { return m_waiting; }
     // Whether a present failed on the thread since last asked: the window's thread then

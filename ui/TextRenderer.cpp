@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/FrameSteps.h"
 #include "ui/Gdi.h"
 #include "ui/RenderHelper.h"
 #include "ui/StringTable.h"
@@ -608,6 +609,7 @@ TextExtentCache::Key measureKey(HFONT font, UINT style, bool tagged, const RECT&
 void CRenderHelper::DrawText(HDC hDC, CWindowManagerUI* manager, RECT& rc, const wchar_t* text, DWORD color, int font,
                              UINT style) {
     if (hDC == nullptr || text == nullptr) return;
+    FrameSteps::Step timed(FrameSteps::Text);
     CWideString shown(text);
     TranslateText(shown);
     if ((style & DT_CALCRECT) != 0 && manager != nullptr) {
@@ -634,6 +636,7 @@ void CRenderHelper::DrawHtmlText(HDC hDC, CWindowManagerUI* manager, RECT& rc, c
         linkCount = 0;
         return;
     }
+    FrameSteps::Step timed(FrameSteps::Text);
     CWideString shown(text);
     TranslateText(shown);
     const bool measure = (style & DT_CALCRECT) != 0;

@@ -401,9 +401,12 @@ private:
         bool presented = false;     // a layered frame reached the system, with the window at presentedRect
         RECT presentedRect{};
         bool presentingHere = false;  // the window's thread presents with place and size
+        bool handedHere = false;      // the last frame was presented here, not by the present thread
         LayeredPresenter presenter;
         unsigned frames = 0;
         RECT lastFrame{};
+        RECT bands{};            // what the bands of the frame being composed have painted
+        bool bandsLeft = false;  // the frame has bands left: nothing is presented before they are
         bool painting = false;
         bool offscreenPaint = true;
         bool mouseTracking = false;
@@ -419,7 +422,9 @@ private:
         std::vector<std::pair<HWND, CControlUI*>> nativeWindows;
     };
     bool OnPaintMessage(HDC printDc, UINT printFlags);
-    void PaintLayered(const RECT& rcPaint, const RECT& rcClient);
+    // Applies the layered mask to what was painted and, when present, presents the frame;
+    // answers the ms the mask took.
+    double PaintLayered(const RECT& rcPaint, const RECT& rcClient, bool present);
     void PresentLayered();
     void QuiescePresenter();
     void MarkLayeredDirty(const RECT& rc);

@@ -9,6 +9,7 @@
 
 #include "ui/PixelOps.h"
 #include "ui/RenderHelper.h"
+#include "ui/FrameSteps.h"
 #include "ui/SharedResources.h"
 #include "ui/StbImage.h"
 #include "ui/WindowManager.h"
@@ -89,6 +90,7 @@ TImageInfo* CWindowManagerUI::LoadImage(const wchar_t* name, const wchar_t* type
     if (bytes.empty() && !readWholeFile(name, bytes)) return nullptr;
     if (bytes.size() > static_cast<size_t>(INT_MAX)) return nullptr;
 
+    FrameSteps::Step timed(FrameSteps::Decode);
     int width = 0;
     int height = 0;
     unsigned char* rgba = DecodeImageRgba(bytes.data(), bytes.size(), width, height);

@@ -17,6 +17,7 @@
 #include "platform/StartupGate.h"
 #include "ui/Control.h"
 #include "ui/DispatchWatch.h"
+#include "ui/FrameSteps.h"
 #include "ui/PixelOps.h"
 #include "ui/RenderHelper.h"
 #include "ui/WindowManager.h"
@@ -63,6 +64,13 @@ void announceFirstFrame() {
     utility::openStartupGate();
     utility::memoryMark(L"background started");
 }
+
+// A large change of a layered window that is already shown (a page switch) is composed
+// in bands of rows of about this many pixels, one message each, and presented when the
+// last band is composed. In one message, a whole 640x400 frame held the UI thread for
+// 20-50 ms when a download shared the processor; each band is clipped as any changed
+// part is, so the frame presented is the one a whole repaint makes.
+constexpr LONG kBandPixels = 640 * 100;
 
 // Clamps r to the bitmap and answers false when nothing is left.
 bool clampToSize(RECT& r, SIZE size) {
@@ -383,7 +391,8 @@ bool CWindowManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, L
         // The present thread ended a present: the frame that waited for it goes next, and
         // what failed there is presented here (whole, with place and size).
         if (m_win.layered && m_msg.presenter.TakeFailure()) m_msg.presented = false;
-        if (m_win.layered && (m_msg.presenter.IsWaiting() || !m_msg.presented) && !m_tree.updateNeeded &&
+        if (m_win.layered && !m_msg.bandsLeft && (m_msg.presenter.IsWaiting() || !m_msg.presented) &&
+            !m_tree.updateNeeded &&
             m_msg.offscreen.bits() != nullptr && ::IsWindowVisible(m_hWndPaint) && !::IsIconic(m_hWndPaint)) {
             RECT rcClient{};
             ::GetClientRect(m_hWndPaint, &rcClient);
@@ -519,6 +528,7 @@ bool CWindowManagerUI::OnPaintMessage(HDC printDc, UINT printFlags) {
     // The parts of one frame, timed; a frame longer than a frame's time is logged with them,
     // so that a stall the message loop reports can be traced to layout, composing or present.
     utility::LapClock clock;
+    if (FrameSteps::On()) FrameSteps::Reset();
     // A layered window resolves a pending focus once laid out: asked before, it would
     // wait for the layout with a second frame of the whole window.
     if (m_tree.focusNeeded && !(m_win.layered && m_tree.updateNeeded)) SetNextTabControl();
@@ -549,10 +559,21 @@ bool CWindowManagerUI::OnPaintMessage(HDC printDc, UINT printFlags) {
         ::EndPaint(m_hWndPaint, &ps);
         return true;
     }
-    m_msg.layeredDirty = RECT{};
+    const SIZE clientSize{rcClient.right - rcClient.left, rcClient.bottom - rcClient.top};
+    RECT leftover{};
+    if (m_win.layered && !m_win.layeredChanged && m_msg.presented && m_msg.offscreen.hasSize(clientSize)) {
+        const LONG width = rcPaint.right - rcPaint.left;
+        const LONG rows = std::max<LONG>(kBandPixels / std::max<LONG>(width, 1), 1);
+        if (rcPaint.bottom - rcPaint.top > rows + rows / 2) {
+            leftover = rcPaint;
+            leftover.top = rcPaint.top + rows;
+            rcPaint.bottom = leftover.top;
+        }
+    }
+    m_msg.layeredDirty = leftover;
+    const bool lastBand = ::IsRectEmpty(&leftover) != FALSE;
     const double layoutMs = clock.lap();
 
-    const SIZE clientSize{rcClient.right - rcClient.left, rcClient.bottom - rcClient.top};
     if (m_msg.offscreen.ok() && !m_msg.offscreen.hasSize(clientSize)) m_msg.offscreen.reset();
     if (m_msg.offscreenPaint && !m_msg.offscreen.ok()) {
         const auto kind = m_win.layered ? MemoryCanvas::Kind::Dib32 : MemoryCanvas::Kind::Compatible;
@@ -563,7 +584,10 @@ bool CWindowManagerUI::OnPaintMessage(HDC printDc, UINT printFlags) {
     }
 
     PAINTSTRUCT ps{};
-    ::BeginPaint(m_hWndPaint, &ps);
+    {
+        FrameSteps::Step timed(FrameSteps::PaintCalls);
+        ::BeginPaint(m_hWndPaint, &ps);
+    }
     m_msg.painting = true;
     const bool buffered = m_msg.offscreen.ok();
     HDC target = buffered ? m_msg.offscreen.dc() : ps.hdc;
@@ -572,6 +596,7 @@ bool CWindowManagerUI::OnPaintMessage(HDC printDc, UINT printFlags) {
     // A layered frame starts from the backdrop: the layers that do not change, composed
     // when they last did. Only the live controls are drawn over it.
     if (m_win.layeredChanged) m_backdrop.Forget();
+    const unsigned composedBefore = m_backdrop.Composed();
     const bool backdrop = buffered && m_win.layered && m_msg.offscreen.bits() != nullptr &&
                           m_backdrop.Ready(m_hDcPaint, m_tree.root, rcClient);
     if (backdrop) {
@@ -618,8 +643,9 @@ bool CWindowManagerUI::OnPaintMessage(HDC printDc, UINT printFlags) {
     ::RestoreDC(target, saved);
     const double controlsMs = clock.lap();
 
+    double maskMs = 0;
     if (buffered && m_win.layered) {
-        PaintLayered(rcPaint, rcClient);
+        maskMs = PaintLayered(rcPaint, rcClient, lastBand);
     } else if (buffered) {
         ::BitBlt(ps.hdc, rcPaint.left, rcPaint.top, rcPaint.right - rcPaint.left, rcPaint.bottom - rcPaint.top,
                  m_msg.offscreen.dc(), rcPaint.left, rcPaint.top, SRCCOPY);
@@ -631,26 +657,44 @@ bool CWindowManagerUI::OnPaintMessage(HDC printDc, UINT printFlags) {
         ::SelectObject(ps.hdc, oldPen);
         ::SelectObject(ps.hdc, oldBrush);
     }
-    ::EndPaint(m_hWndPaint, &ps);
+    {
+        FrameSteps::Step timed(FrameSteps::PaintCalls);
+        ::EndPaint(m_hWndPaint, &ps);
+    }
     const double presentMs = clock.lap();
-    if (clock.total() > DispatchWatch::kFrameMs) {
+    if (clock.total() > (FrameSteps::On() ? FrameSteps::Threshold() : DispatchWatch::kFrameMs)) {
+        wchar_t steps[640] = {};
+        if (FrameSteps::On()) FrameSteps::Describe(steps, 640);
         common::writeLog("CWindowManagerUI::OnPaintMessage", __LINE__,
-                         L"frame %.1f ms (%ldx%ld): layout %.1f, back buffer and backdrop %.1f, controls %.1f, "
-                         L"present %.1f",
-                         clock.total(), rcPaint.right - rcPaint.left, rcPaint.bottom - rcPaint.top, layoutMs,
-                         backdropMs, controlsMs, presentMs);
+                         L"frame %.1f ms (%ldx%ld at %ld,%ld): layout %.1f, back buffer and backdrop %.1f (%s), "
+                         L"controls %.1f, mask %.1f, present %.1f (%s)%s%s",
+                         clock.total(), rcPaint.right - rcPaint.left, rcPaint.bottom - rcPaint.top, rcPaint.left,
+                         rcPaint.top, layoutMs, backdropMs,
+                         m_backdrop.Composed() != composedBefore ? L"composed" : L"copied", controlsMs, maskMs,
+                         presentMs - maskMs,
+                         !lastBand ? L"a band, presented with the last" : m_msg.handedHere ? L"here" : L"handed",
+                         steps[0] ? L"; " : L"", steps);
     }
     m_msg.painting = false;
     m_win.layeredChanged = false;
-    ++m_msg.frames;
-    m_msg.lastFrame = rcPaint;
+    ::UnionRect(&m_msg.bands, &m_msg.bands, &rcPaint);
+    m_msg.bandsLeft = !lastBand;
     ReleaseOneOffImages();
+    if (!lastBand) {
+        // The next band follows the messages waiting now rather than a timer tick later.
+        ::PostMessageW(m_hWndPaint, WM_TIMER, UITIMER_LAYEREDPAINT, 0);
+        return true;
+    }
+    ++m_msg.frames;
+    m_msg.lastFrame = m_msg.bands;
+    m_msg.bands = RECT{};
     if (buffered || !m_win.layered) announceFirstFrame();
     if (m_tree.updateNeeded) Invalidate();
     return true;
 }
 
-void CWindowManagerUI::PaintLayered(const RECT& rcPaint, const RECT& rcClient) {
+double CWindowManagerUI::PaintLayered(const RECT& rcPaint, const RECT& rcClient, bool present) {
+    utility::LapClock clock;
     const SIZE size = m_msg.offscreen.size();
     if (!m_win.layeredImage.sDrawString.IsEmpty()) {
         if (m_win.layeredChanged || !m_msg.mask.hasSize(size)) {
@@ -662,8 +706,14 @@ void CWindowManagerUI::PaintLayered(const RECT& rcPaint, const RECT& rcClient) {
         RECT r = rcPaint;
         if (clampToSize(r, size)) m_msg.mask.ApplyTo(m_msg.offscreen.bits(), r);
     }
+    const double maskMs = clock.lap();
     m_msg.presenter.Composed(rcPaint);
-    PresentLayered();
+    if (present) {
+        PresentLayered();
+    } else {
+        m_msg.presenter.CopyAhead(m_msg.offscreen);
+    }
+    return maskMs;
 }
 
 void CWindowManagerUI::QuiescePresenter() {
@@ -681,10 +731,13 @@ void CWindowManagerUI::PresentLayered() {
     // thread, whose present no longer holds this one.
     const bool inPlace =
         !m_win.layeredChanged && m_msg.presented && ::EqualRect(&rcWindow, &m_msg.presentedRect) != FALSE;
+    m_msg.handedHere = false;
+    FrameSteps::Step timed(FrameSteps::HandOver);
     if (inPlace && m_msg.presenter.HandFrame(m_hWndPaint, m_msg.offscreen, m_win.layeredOpacity) !=
                        LayeredPresenter::Hand::Refused) {
         return;
     }
+    m_msg.handedHere = true;
     // Presented here: what the screen lacks, after any present of the thread's.
     RECT rcDirty = m_msg.presenter.Quiesce();
     if (!clampToSize(rcDirty, m_msg.offscreen.size())) {

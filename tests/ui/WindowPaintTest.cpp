@@ -492,6 +492,48 @@ TEST_F(WindowPaint, APageSwitchKeepsTheLayeredBackBufferAndANewSizeRemakesIt) {
     }
 }
 
+TEST_F(WindowPaint, ALargeChangeIsComposedBandByBandAndPresentedAsOneWholeFrame) {
+    // A page switch of a large window that is shown is composed a band of rows per
+    // message, so that no message holds the thread for the whole frame; it is counted
+    // (and presented) once, after its last band, and it is the frame a whole paint gives.
+    TestWindow& window = open(
+        L"<Window size=\"640,400\"><TabLayout name=\"tabs\" bkcolor=\"#FF203040\">"
+        L"<VerticalLayout bkcolor=\"#FF0000FF\"><Label text=\"one\" textcolor=\"#FFFFFFFF\"/><Probe name=\"p\"/>"
+        L"</VerticalLayout>"
+        L"<VerticalLayout bkcolor=\"#80FF0000\"><Label text=\"two\" height=\"190\" textcolor=\"#FFFFFFFF\"/>"
+        L"<Control height=\"100\" bkcolor=\"#C0FFFF00\"/></VerticalLayout>"
+        L"</TabLayout></Window>");
+    window.Manager().SetLayered(true);
+    ASSERT_TRUE(pumpUntil([&] { return window.Manager().GetOffscreenDC() != nullptr; }));
+    pump(60);
+    auto* tabs = static_cast<CTabLayoutUI*>(window.Find(L"tabs"));
+    auto* probe = static_cast<ProbeControl*>(window.Find(L"p"));
+    ASSERT_TRUE(tabs != nullptr && probe != nullptr);
+    window.Manager().AddPostPaint(probe);
+    for (int page : {1, 0}) {
+        SCOPED_TRACE(page);
+        probe->postPaints.clear();
+        const unsigned frames = window.Manager().GetFrameCount();
+        tabs->SelectItem(page);
+        ASSERT_TRUE(pumpUntil([&] { return window.Manager().GetFrameCount() != frames; }));
+        pump(60);
+        EXPECT_EQ(frames + 1, window.Manager().GetFrameCount());
+        ASSERT_GE(probe->postPaints.size(), 3u);
+        RECT bands{};
+        LONG nextTop = 0;
+        for (const RECT& band : probe->postPaints) {
+            EXPECT_EQ(nextTop, band.top);
+            EXPECT_LE(band.bottom - band.top, 150);
+            nextTop = band.bottom;
+            ::UnionRect(&bands, &bands, &band);
+        }
+        const RECT frame = window.Manager().GetLastFrameRect();
+        EXPECT_TRUE(::EqualRect(&bands, &frame) && frame.right == 640 && frame.bottom == 400)
+            << frame.left << "," << frame.top << "," << frame.right << "," << frame.bottom;
+        EXPECT_EQ(0, differing(dibColours(window.Manager().GetOffscreenDC()), paintedWhole(window, 640, 400)));
+    }
+}
+
 TEST_F(WindowPaint, APageShownByASwitchKeepsItsBackgroundComposedThoughItHoldsTheFocus) {
     // A tab layout gives the page it shows the focus. Unless the page has a focus border,
     // that changes nothing of its own layer, so its background stays in the backdrop and
