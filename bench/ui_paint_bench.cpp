@@ -160,8 +160,13 @@ bool openWindow(BenchWindow& window) {
     return true;
 }
 
-// Everything invalidated, then one tick of the repaint timer: the whole frame drawn and
-// masked on the UI thread, which is what holds it (samples). A layered window's present
+// The most messages one full repaint took (a large change of a shown window is composed
+// band by band, one message each).
+unsigned g_mostBands = 0;
+
+// Everything invalidated, then one tick of the repaint timer and the band messages it
+// posts until the frame is counted: the whole frame drawn and masked on the UI thread,
+// the sum of those messages being what holds it (samples). A layered window's present
 // runs on a thread of its own; toScreen, when given, gets the time until that present
 // has ended too, so Wine's share of a frame stays in sight.
 std::vector<double> fullRepaints(BenchWindow& window, int rounds, std::vector<double>* toScreen = nullptr) {
@@ -171,9 +176,23 @@ std::vector<double> fullRepaints(BenchWindow& window, int rounds, std::vector<do
     for (int i = 0; i < rounds; ++i) {
         window.GetManager().Invalidate();
         const unsigned presents = presenter.Presents();
+        const unsigned frames = window.GetManager().GetFrameCount();
         const double start = nowMs();
         ::SendMessageW(window.GetHWND(), WM_TIMER, UITIMER_LAYEREDPAINT, 0);
-        samples.push_back(nowMs() - start);
+        double held = nowMs() - start;
+        unsigned bands = 1;
+        MSG msg;
+        while (window.GetManager().GetFrameCount() == frames &&
+               ::PeekMessageW(&msg, window.GetHWND(), WM_TIMER, WM_TIMER, PM_REMOVE)) {
+            const double at = nowMs();
+            ::DispatchMessageW(&msg);
+            if (msg.wParam == UITIMER_LAYEREDPAINT) {
+                held += nowMs() - at;
+                ++bands;
+            }
+        }
+        g_mostBands = std::max(g_mostBands, bands);
+        samples.push_back(held);
         if (toScreen != nullptr) {
             while (presenter.Presents() == presents && nowMs() - start < 1000) pumpFor(0);
             toScreen->push_back(nowMs() - start);
@@ -234,6 +253,8 @@ void mainWindow(int rounds) {
                 rounds, at96.median, at96.p99, worst);
     std::printf("to_screen_main_window_96dpi rounds %d median_ms %.3f p99_ms %.3f\n", rounds, shown.median, shown.p99);
     std::printf("page_switch_frames_max_96dpi %u\n", frames);
+    std::printf("full_repaint_messages_max_96dpi %u\n", g_mostBands);
+    g_mostBands = 0;
 
     // As a move to a 150 % monitor does it: the new scale first, then the suggested size.
     RECT rc{};
@@ -245,6 +266,7 @@ void mainWindow(int rounds) {
     std::printf("full_repaint_main_window_144dpi rounds %d median_ms %.3f p99_ms %.3f worst_page_median_ms %.3f\n",
                 rounds, at144.median, at144.p99, worst);
     std::printf("page_switch_frames_max_144dpi %u\n", frames);
+    std::printf("full_repaint_messages_max_144dpi %u\n", g_mostBands);
     ::DestroyWindow(window.GetHWND());
     pumpFor(50);
 }
