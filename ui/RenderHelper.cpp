@@ -240,11 +240,9 @@ bool LoadDrawInfo(CWindowManagerUI* manager, TDrawInfo& info) {
 
 // A picture resampled to one column (ResampledSize), blended along each row of dest as the
 // picture resampled to dest's width would be blended; false where that blend is not a row
-// loop (not a toolkit canvas, or an opaque picture the system copies), so the caller draws
-// the picture of the drawn size instead.
+// loop (not a toolkit canvas), so the caller draws the picture of the drawn size instead.
 bool SpreadColumn(HDC hDC, const TImageInfo* column, const RECT& dest, const RECT& rcPaint, BYTE fade) {
     if (column == nullptr || column->nX != 1 || column->nY != Height(dest)) return false;
-    if (!column->bAlpha && fade == 255) return false;
     const DibTarget target(hDC);
     if (!target.ok()) return false;
     RECT meet;
@@ -286,8 +284,11 @@ bool DrawLoaded(CWindowManagerUI* manager, HDC hDC, const RECT& rcItem, const RE
     const bool plain = c.left == 0 && c.top == 0 && c.right == 0 && c.bottom == 0 && !info.bTiledX && !info.bTiledY;
     if (manager != nullptr && whole && plain &&
         (Width(dest) != image->nX || Height(dest) != image->nY) && Width(dest) > 0 && Height(dest) > 0) {
-        const SIZE to = ResampledSize(*image, SIZE{Width(dest), Height(dest)});
-        if (to.cx != Width(dest) && !info.bHole &&
+        // An opaque shade drawn unfaded is copied by the system whole: no column for it.
+        const SIZE to = (image->bAlpha || info.uFade != 255) && !info.bHole
+                            ? ResampledSize(*image, SIZE{Width(dest), Height(dest)})
+                            : SIZE{Width(dest), Height(dest)};
+        if (to.cx != Width(dest) &&
             SpreadColumn(hDC, manager->GetResampledImage(info.sImageName, image, to.cx, to.cy), dest, rcPaint,
                          info.uFade)) {
             return true;
