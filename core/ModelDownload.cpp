@@ -123,7 +123,44 @@ void QMDownloaderModel::realDownloadPlayer() {
         common::writeLog("QMDownloaderModel::realDownloadPlayer", __LINE__, L"download already running");
         return;
     }
-    DownloadJob job = takeDownloadJob();
+    // A finished worker still holds its thread (at most just past its outcome); a new
+    // download needs it released.
+    if (downloadWorker_.hasThread() && !downloadWorker_.stop(kWorkerEndMs)) {
+        common::writeLog("QMDownloaderModel::realDownloadPlayer", __LINE__, L"previous download worker still ending");
+    }
+    // The installer already on disk is looked for and checked on the worker as well:
+    // hashing a large file would hold up the click that asked for it.
+    Runable* task = makeFunctionRunable([this, job = takeDownloadJob()] { obtainInstaller(job); });
+    downloadBusy_ = true;
+    if (!downloadWorker_.start(task)) {
+        downloadBusy_ = false;
+        task->release();  // a refused task stays with the caller
+        common::writeLog("QMDownloaderModel::realDownloadPlayer", __LINE__, L"download worker not started");
+    }
+}
+
+void QMDownloaderModel::obtainInstaller(DownloadJob job) {
+    std::wstring source;
+    if (findCheckedInstaller(job, source)) {
+        downloadBusy_ = false;
+        // After a close the window may be gone: its installer is never run.
+        postToMainThread([this, source] {
+            if (stopping_) return;
+            installerSource_ = source;
+            if (installerReadyCallback) installerReadyCallback();
+        });
+        return;
+    }
+    if (stopping_) {
+        downloadBusy_ = false;
+        return;
+    }
+    // The worker works on this copy: a folder or source changed later is not its concern.
+    job.installer = installerPath(job.installDir, job.version);
+    downloadInstaller(job);
+}
+
+bool QMDownloaderModel::findCheckedInstaller(const DownloadJob& job, std::wstring& source) {
     std::wstring path = job.installer;
     bool fromCache = false;
     if (!utility::ufile::isExist(path)) {
@@ -140,36 +177,21 @@ void QMDownloaderModel::realDownloadPlayer() {
             common::writeLog("QMDownloaderModel::realDownloadPlayer", __LINE__, L"from cache path %s", path.c_str());
         }
     }
-    if (utility::ufile::isExist(path)) {
-        common::writeLog("QMDownloaderModel::realDownloadPlayer", __LINE__, L"installer has downloaded");
-        if (checkInstallerSignature(path)) {
-            common::writeLog("QMDownloaderModel::realDownloadPlayer", __LINE__, L"file sign ok");
-            installerSource_ = fromCache ? codec::fromUtf8(readWhole(cacheSourceFile())) : std::wstring();
-            if (installerReadyCallback) installerReadyCallback();
-            return;
-        }
-        // Never run it: a refused file in the install folder goes, one found elsewhere
-        // through the cache path file is only forgotten, and a fresh copy is fetched.
-        if (fromCache) {
-            ProductConfig::instance().setCachedInstallerPath(std::wstring());
-        } else if (!utility::ufile::removeFile(path)) {
-            common::writeLog("QMDownloaderModel::realDownloadPlayer", __LINE__, L"refused installer not removed");
-        }
+    if (!utility::ufile::isExist(path)) return false;
+    common::writeLog("QMDownloaderModel::realDownloadPlayer", __LINE__, L"installer has downloaded");
+    if (checkInstallerSignature(path)) {
+        common::writeLog("QMDownloaderModel::realDownloadPlayer", __LINE__, L"file sign ok");
+        if (fromCache) source = codec::fromUtf8(readWhole(cacheSourceFile()));
+        return true;
     }
-    // A finished worker still holds its thread (at most just past its outcome); a new
-    // download needs it released.
-    if (downloadWorker_.hasThread() && !downloadWorker_.stop(kWorkerEndMs)) {
-        common::writeLog("QMDownloaderModel::realDownloadPlayer", __LINE__, L"previous download worker still ending");
+    // Never run it: a refused file in the install folder goes, one found elsewhere
+    // through the cache path file is only forgotten, and a fresh copy is fetched.
+    if (fromCache) {
+        ProductConfig::instance().setCachedInstallerPath(std::wstring());
+    } else if (!utility::ufile::removeFile(path)) {
+        common::writeLog("QMDownloaderModel::realDownloadPlayer", __LINE__, L"refused installer not removed");
     }
-    // The worker works on this copy: a folder or source changed later is not its concern.
-    job.installer = installerPath(job.installDir, job.version);
-    Runable* task = makeFunctionRunable([this, job] { downloadInstaller(job); });
-    downloadBusy_ = true;
-    if (!downloadWorker_.start(task)) {
-        downloadBusy_ = false;
-        task->release();  // a refused task stays with the caller
-        common::writeLog("QMDownloaderModel::realDownloadPlayer", __LINE__, L"download worker not started");
-    }
+    return false;
 }
 
 bool QMDownloaderModel::acceptDownloadedInstaller(const std::wstring& path, const signature::Result& checked) {

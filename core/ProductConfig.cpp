@@ -50,12 +50,21 @@ std::wstring ProductConfig::configUrl(const std::wstring& region, const std::wst
     return std::wstring(settings::kMakerIntlCdn) + L"/player_files/openidconfig/" + openid + L".data";
 }
 
+std::wstring ProductConfig::cachedInstallerPath() const {
+    std::lock_guard<std::mutex> lock(cachedLock_);
+    return cachedInstallerPath_;
+}
+
+void ProductConfig::setCachedInstallerPath(const std::wstring& path) {
+    std::lock_guard<std::mutex> lock(cachedLock_);
+    cachedInstallerPath_ = path;
+}
+
 std::wstring ProductConfig::installerPath(const std::wstring& folder, const std::wstring& version) const {
-    if (!cachedInstallerPath_.empty()) {
-        const DWORD attributes = GetFileAttributesW(cachedInstallerPath_.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            return cachedInstallerPath_;
-        }
+    const std::wstring cached = cachedInstallerPath();
+    if (!cached.empty()) {
+        const DWORD attributes = GetFileAttributesW(cached.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return cached;
     }
     std::wstring path = folder;
     if (path.empty() || path.back() != L'\\') path += L'\\';

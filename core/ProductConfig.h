@@ -1,6 +1,7 @@
 // Region, emulator variant and the URLs and file names that follow from them.
 #pragma once
 
+#include <mutex>
 #include <string>
 
 class ProductConfig {
@@ -17,8 +18,9 @@ public:
     const std::wstring& region() const { return region_; }
     int variant() const { return variant_; }
     void setVariant(int variant) { variant_ = variant; }
-    const std::wstring& cachedInstallerPath() const { return cachedInstallerPath_; }
-    void setCachedInstallerPath(const std::wstring& path) { cachedInstallerPath_ = path; }
+    // The download worker sets it while the window's thread may read it.
+    std::wstring cachedInstallerPath() const;
+    void setCachedInstallerPath(const std::wstring& path);
 
     std::wstring defaultInstallerUrl() const;
     static std::wstring homepageUrl(const std::wstring& region);
@@ -30,6 +32,7 @@ public:
 private:
     ProductConfig() = default;
     std::wstring region_ = L"cn";
+    mutable std::mutex cachedLock_;
     std::wstring cachedInstallerPath_;
     int variant_ = 3;
 };

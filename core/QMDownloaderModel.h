@@ -146,6 +146,11 @@ public:
     static std::wstring partialInstallerPath(const DownloadJob& job);
     static std::wstring installerPath(const std::wstring& folder, const std::wstring& version);
     enum class DownloadOutcome { kNone, kReady, kFailed };  // kNone: ended by the shutdown
+    // Download worker: the installer already on disk when it passes its check, else a download.
+    void obtainInstaller(DownloadJob job);
+    // Download worker: the job's installer, or the one the cache path file names, passing
+    // its check; source: the address that one came from, when known.
+    [[nodiscard]] bool findCheckedInstaller(const DownloadJob& job, std::wstring& source);
     void downloadInstaller(const DownloadJob& job);
     DownloadOutcome fetchInstaller(const DownloadJob& job);
     // A whole download: checked under its partial name, then named as the installer.

@@ -151,7 +151,8 @@ TEST_F(Road, InstallerOnDiskOrInTheCachePathFileIsUsedOnlyWhenValid) {
     ASSERT_TRUE(core_test::copyFile(core_test::standin(L"standin_installer.exe"), elsewhere));
     testing_support::writeFile(appData + L"\\zkdownloader\\cachepath.data", testing_support::narrow(elsewhere));
     model->realDownloadPlayer();
-    EXPECT_EQ(outcome, "ready");  // called at once, on this thread
+    EXPECT_EQ(outcome, "");  // checked on the worker: the caller (a click) is not held up
+    EXPECT_TRUE(waitFor("ready")) << outcome;
     EXPECT_EQ(model->installerPath(), elsewhere);
     EXPECT_TRUE(testbed::journal().empty());
 
@@ -301,6 +302,21 @@ TEST_F(Road, ShutdownDuringADownloadEndsItAndDropsWhatIsQueued) {
     core_test::pumpUntil([] { return false; }, 1500);
     EXPECT_EQ(outcome, "");  // nothing reached the (gone) window
     EXPECT_EQ(model->downloadState(), QMDownloaderModel::kIdle);
+    EXPECT_EQ(testing_support::capturedLog().find("left to end on its own"), std::string::npos);
+}
+
+TEST_F(Road, ShutdownWhileTheInstallerOnDiskIsCheckedNeverReportsItReady) {
+    const std::wstring installer = model->installerPath();
+    CreateDirectoryW(dir.file(L"velmarok").c_str(), nullptr);
+    CreateDirectoryW(inside(model).installDir_.c_str(), nullptr);
+    ASSERT_TRUE(core_test::copyFile(core_test::standin(L"standin_installer.exe"), installer));
+    model->realDownloadPlayer();
+    QMDownloaderModel::uninit();  // the close, whether the check has ended or not
+    model = QMDownloaderModel::create();
+    core_test::pumpUntil([] { return false; }, 1000);
+    EXPECT_EQ(outcome, "");  // the gone window is never told to run it
+    EXPECT_NE(GetFileAttributesW(installer.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(testbed::journal().empty());
     EXPECT_EQ(testing_support::capturedLog().find("left to end on its own"), std::string::npos);
 }
 

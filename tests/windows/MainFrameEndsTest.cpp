@@ -170,8 +170,10 @@ TEST_F(MainFrameEnds, InstallerReadyShowsTheInstallingStateAndTheBarCreeps) {
     testing_support::writeFile(installDir + L"standin.control", "run_ms=8000\r\n");
     openWindow();
     ASSERT_TRUE(clickControl(pm(), L"installnowbtn"));
-    model->installerReadyCallback();
-    EXPECT_EQ(textOf(pm(), L"loadingprogresslabel"), L"正在安装游戏相关文件 (Fenrova模拟器)");
+    EXPECT_EQ(selectedPage(pm()), PageProgress);
+    // The installer on disk is checked on the download's worker; its outcome comes back.
+    EXPECT_TRUE(pumpUntil([&] { return textOf(pm(), L"loadingprogresslabel") == L"正在安装游戏相关文件 (Fenrova模拟器)"; },
+                          10000));
     EXPECT_FALSE(isVisible(pm(), L"downloadProgressLabel"));
     EXPECT_TRUE(pumpUntil([&] { return progressOf(pm(), L"installprogressbar") == 63; }, 4000));
     EXPECT_TRUE(pumpUntil([&] { return progressOf(pm(), L"installprogressbar") == 64; }, 4000));
