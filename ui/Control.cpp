@@ -245,13 +245,45 @@ void CControlUI::SetTag(UINT_PTR tag) { m_uTag = tag; }
 
 bool CControlUI::IsVisible() const { return m_bVisible && m_bInternVisible; }
 
+// A floating child takes no part in its parent's flow, and one placed wholly outside its
+// parent (kept off-screen until it is wanted) is never drawn: showing or hiding it moves
+// and draws nothing else, so the window is neither laid out nor composed again for it.
+// True for such a child, which is placed where its parent's layout would put it when shown.
+namespace {
+bool placedOffParent(CControlUI& control) {
+    CControlUI* owner = control.GetParent();
+    if (!control.IsFloat() || owner == nullptr || control.GetManager() == nullptr || owner->GetCover() == &control ||
+        owner->IsUpdateNeeded() || owner->GetInterface(L"Container") == nullptr) {
+        return false;
+    }
+    const RECT& parent = owner->GetPos();
+    if (::IsRectEmpty(&parent)) return false;
+    // As CContainerUI::SetFloatPos places it.
+    const int width = parent.right - parent.left;
+    const int height = parent.bottom - parent.top;
+    const SIZE xy = control.GetFixedXY();
+    const TPercentInfo percent = control.GetFloatPercent();
+    const RECT place{xy.cx + static_cast<int>(percent.left * width), xy.cy + static_cast<int>(percent.top * height),
+                     xy.cx + control.GetFixedWidth() + static_cast<int>(percent.right * width),
+                     xy.cy + control.GetFixedHeight() + static_cast<int>(percent.bottom * height)};
+    RECT drawn = place;
+    ::OffsetRect(&drawn, parent.left, parent.top);
+    RECT meet{};
+    if (::IntersectRect(&meet, &drawn, &parent) || ::IntersectRect(&meet, &control.GetPos(), &parent)) return false;
+    if (control.IsVisible()) control.SetPos(place, false);
+    return true;
+}
+}  // namespace
+
 void CControlUI::SetVisible(bool visible) {
     if (m_bVisible == visible) return;
     const bool wasVisible = IsVisible();
     m_bVisible = visible;
-    if (IsVisible() != wasVisible && m_pManager != nullptr) m_pManager->GetBackdrop().Forget();
     if (m_bFocused && !m_bVisible) DropFocus();
-    if (IsVisible() != wasVisible) NeedParentUpdate();
+    if (IsVisible() != wasVisible && !placedOffParent(*this)) {
+        if (m_pManager != nullptr) m_pManager->GetBackdrop().Forget();
+        NeedParentUpdate();
+    }
     if (m_pCover != nullptr) m_pCover->SetInternVisible(IsVisible());
 }
 
@@ -259,8 +291,10 @@ void CControlUI::SetVisibleKeepFocus(bool visible) {
     if (m_bVisible == visible) return;
     const bool wasVisible = IsVisible();
     m_bVisible = visible;
-    if (IsVisible() != wasVisible && m_pManager != nullptr) m_pManager->GetBackdrop().Forget();
-    if (IsVisible() != wasVisible) NeedParentUpdate();
+    if (IsVisible() != wasVisible && !placedOffParent(*this)) {
+        if (m_pManager != nullptr) m_pManager->GetBackdrop().Forget();
+        NeedParentUpdate();
+    }
     if (m_pCover != nullptr) m_pCover->SetInternVisible(IsVisible());
 }
 

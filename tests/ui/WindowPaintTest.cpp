@@ -447,6 +447,66 @@ TEST_F(WindowPaint, ANewTextThatCannotMoveAnythingRepaintsTheLabelAlone) {
     }
 }
 
+TEST_F(WindowPaint, ShowingOrHidingAFloatKeptOutsideItsParentNeitherLaysOutNorRepaints) {
+    // The main window keeps its logos floating off-screen: a page switch that shows or hides
+    // one must not lay out, compose and paint the whole window again. A float inside its
+    // parent still repaints, and one brought inside later is drawn where it belongs.
+    TestWindow& window = open(
+        L"<Window size=\"160,60\"><VerticalLayout name=\"root\" bkcolor=\"#FF203040\">"
+        L"<Control name=\"away\" float=\"true\" pos=\"-500,10,-480,30\" bkcolor=\"#FFFF0000\"/>"
+        L"<Control name=\"inner\" float=\"true\" pos=\"100,10,120,30\" bkcolor=\"#FF00FF00\"/>"
+        L"<Label name=\"text\" height=\"30\" text=\"a\" textcolor=\"#FFFFFFFF\"/>"
+        L"</VerticalLayout></Window>");
+    window.Manager().SetLayered(true);
+    ASSERT_TRUE(pumpUntil([&] { return window.Manager().GetOffscreenDC() != nullptr; }));
+    pump(60);
+    CControlUI* away = window.Find(L"away");
+    CControlUI* inner = window.Find(L"inner");
+    ASSERT_TRUE(away != nullptr && inner != nullptr);
+    const RECT awayPlace = away->GetPos();
+    ASSERT_EQ(-500, awayPlace.left);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool painted;
+    };
+    const Step steps[] = {
+        {"the outside float hidden", [&] { away->SetVisible(false); }, false},
+        {"the outside float shown", [&] { away->SetVisible(true); }, false},
+        {"the outside float hidden, keeping the focus", [&] { away->SetVisibleKeepFocus(false); }, false},
+        {"the inside float hidden", [&] { inner->SetVisible(false); }, true},
+        {"the inside float shown", [&] { inner->SetVisible(true); }, true},
+        {"the outside float shown and brought inside",
+         [&] {
+             away->SetVisible(true);
+             away->SetFixedXY(SIZE{20, 10});
+         },
+         true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const unsigned frames = window.Manager().GetFrameCount();
+        const unsigned composed = window.Manager().GetBackdrop().Composed();
+        const RECT text = window.Find(L"text")->GetPos();
+        step.change();
+        if (step.painted) {
+            ASSERT_TRUE(pumpUntil([&] { return window.Manager().GetFrameCount() != frames; }));
+        }
+        pump(100);
+        EXPECT_EQ(step.painted, window.Manager().GetFrameCount() != frames);
+        if (!step.painted) {
+            EXPECT_EQ(composed, window.Manager().GetBackdrop().Composed());
+        }
+        const RECT textNow = window.Find(L"text")->GetPos();
+        EXPECT_TRUE(::EqualRect(&text, &textNow));
+        EXPECT_EQ(0, differing(dibColours(window.Manager().GetOffscreenDC()), paintedWhole(window, 160, 60)));
+    }
+    const RECT awayNow = away->GetPos();
+    EXPECT_EQ(20, awayNow.left);
+    EXPECT_EQ(10, awayNow.top);
+    EXPECT_EQ(awayPlace.right - awayPlace.left, awayNow.right - awayNow.left);
+}
+
 TEST_F(WindowPaint, APageSwitchKeepsTheLayeredBackBufferAndANewSizeRemakesIt) {
     // A switch lays the whole tree out again, but at the same size and scale: making the
     // back buffer anew cost the switch's frame a fresh surface to present. The frame
