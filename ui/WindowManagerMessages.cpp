@@ -26,6 +26,9 @@ namespace ui {
 
 namespace {
 
+// OnPaintMessage's flags without a DC: the layered repaint timer asks for the frame.
+constexpr UINT kLayeredTick = ~0u;
+
 std::vector<CWindowManagerUI*>& managerList() {
     static std::vector<CWindowManagerUI*> list;
     return list;
@@ -445,7 +448,7 @@ bool CWindowManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, L
         if (wParam == UITIMER_LAYEREDPAINT) {
             if (m_win.layered && !::IsRectEmpty(&m_msg.layeredDirty) && ::IsWindowVisible(m_hWndPaint) &&
                 !::IsIconic(m_hWndPaint)) {
-                OnPaintMessage(nullptr, 0);
+                OnPaintMessage(nullptr, kLayeredTick);
             }
             if (::IsRectEmpty(&m_msg.layeredDirty)) StopLayeredTimer();
             return true;
@@ -583,8 +586,12 @@ bool CWindowManagerUI::OnPaintMessage(HDC printDc, UINT printFlags) {
         }
     }
 
+    // A layered frame the repaint timer asks for is drawn into the back buffer and has no
+    // update region to validate: the system's paint calls, a round trip each to Wine's
+    // server on every band, are left out (a WM_PAINT that comes still validates).
+    const bool systemPaint = !(printFlags == kLayeredTick && m_win.layered && m_msg.offscreen.ok());
     PAINTSTRUCT ps{};
-    {
+    if (systemPaint) {
         FrameSteps::Step timed(FrameSteps::PaintCalls);
         ::BeginPaint(m_hWndPaint, &ps);
     }
@@ -657,7 +664,7 @@ bool CWindowManagerUI::OnPaintMessage(HDC printDc, UINT printFlags) {
         ::SelectObject(ps.hdc, oldPen);
         ::SelectObject(ps.hdc, oldBrush);
     }
-    {
+    if (systemPaint) {
         FrameSteps::Step timed(FrameSteps::PaintCalls);
         ::EndPaint(m_hWndPaint, &ps);
     }
