@@ -142,9 +142,11 @@ void QMDownloaderModel::realDownloadPlayer() {
 void QMDownloaderModel::obtainInstaller(DownloadJob job) {
     std::wstring source;
     if (findCheckedInstaller(job, source)) {
-        downloadBusy_ = false;
-        // After a close the window may be gone: its installer is never run.
+        // Busy until the window hears of it, so that a second request in between neither
+        // finds the same installer again nor reports it ready twice. After a close the
+        // window may be gone: its installer is never run.
         postToMainThread([this, source] {
+            downloadBusy_ = false;
             if (stopping_) return;
             installerSource_ = source;
             if (installerReadyCallback) installerReadyCallback();
