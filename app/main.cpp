@@ -4,6 +4,7 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include <functional>
 #include <string>
 
 #include "app/QMDownloaderImpl.h"
@@ -121,7 +122,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
     startWinsockAfterFirstFrame();
 
     common::initLog();
-    common::openLog(prepareLogPath());
+    // The folder's lookup and creation (the shell's DLL, a disk write) are the writer's.
+    common::openLog(std::function<std::wstring()>(prepareLogPath));
     const double logMs = clock.lap();
     common::writeLog("wWinMain", __LINE__, L"\r\n\r\n start run");
     // What start-up costs before the log can tell: the loader's part is the rest.
