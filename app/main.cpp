@@ -4,7 +4,6 @@
 #include <objbase.h>
 #include <shlobj.h>
 
-#include <functional>
 #include <string>
 
 #include "app/QMDownloaderImpl.h"
@@ -122,8 +121,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
     startWinsockAfterFirstFrame();
 
     common::initLog();
-    // The folder's lookup and creation (the shell's DLL, a disk write) are the writer's.
-    common::openLog(std::function<std::wstring()>(prepareLogPath));
+    common::openLog(prepareLogPath());
     const double logMs = clock.lap();
     common::writeLog("wWinMain", __LINE__, L"\r\n\r\n start run");
     // What start-up costs before the log can tell: the loader's part is the rest.

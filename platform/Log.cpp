@@ -66,14 +66,6 @@ void openLog(const std::wstring& path) {
     g_writer = writer;
 }
 
-void openLog(std::function<std::wstring()> makePath) {
-    std::lock_guard<std::mutex> lock(g_openMutex);
-    if (!makePath || g_writer != nullptr) return;
-    auto* writer = new LogWriter(std::move(makePath));
-    writer->start();
-    g_writer = writer;
-}
-
 void flushLog(DWORD timeoutMs) {
     if (g_writer != nullptr) g_writer->flush(timeoutMs);
 }
@@ -117,8 +109,6 @@ void LogStream::finish() { append("\r\n", 2); }
 // ---- LogWriter ----
 
 LogWriter::LogWriter(std::wstring path) : path_(std::move(path)) {}
-
-LogWriter::LogWriter(std::function<std::wstring()> makePath) : makePath_(std::move(makePath)) {}
 
 LogWriter::~LogWriter() {
     {
@@ -205,10 +195,7 @@ void LogWriter::cutIfTooLarge() {
 }
 
 void LogWriter::run() {
-    if (makePath_) path_ = makePath_();
-    // Outside the lock: a refused link is logged, which appends. No path, no file: the
-    // records are let go as a file that cannot be opened lets them go.
-    if (!path_.empty()) openFile();
+    openFile();  // outside the lock: a refused link is logged, which appends
     std::unique_lock<std::mutex> lock(mutex_);
     while (true) {
         wake_.wait_for(lock, std::chrono::milliseconds(kFlushIntervalMs), [&] {

@@ -7,7 +7,6 @@
 
 #include <condition_variable>
 #include <cstddef>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -25,10 +24,6 @@ void initLog();
 // Starts the process-wide writer for the path. Does nothing for an empty path or
 // when a writer already runs.
 void openLog(const std::wstring& path);
-// The same with the path made by the writer thread before it opens the file: making
-// it may touch the disk (the log's folder is created when missing), which the caller
-// then does not wait for. Records logged meanwhile are kept for the file.
-void openLog(std::function<std::wstring()> makePath);
 
 // Writes what is pending now and waits (at most timeoutMs) until it is on disk.
 // Called once before the process exits so that the last lines are not lost.
@@ -67,7 +62,6 @@ private:
 class LogWriter {
 public:
     explicit LogWriter(std::wstring path);
-    explicit LogWriter(std::function<std::wstring()> makePath);  // made on the writer thread
     ~LogWriter();  // stops and joins the thread; the process-wide writer is never destroyed
     LogWriter(const LogWriter&) = delete;
     LogWriter& operator=(const LogWriter&) = delete;
@@ -85,8 +79,7 @@ private:
     void writePending();
     void cutIfTooLarge();
 
-    std::wstring path_;                        // the writer thread's once it runs
-    std::function<std::wstring()> makePath_;   // empty when the path was given
+    const std::wstring path_;
     const std::size_t threshold_ = kFlushThreshold;
     std::string pending_;
     std::mutex mutex_;

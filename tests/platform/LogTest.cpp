@@ -78,36 +78,6 @@ TEST(LogWriter, AppendsToAnExistingLog) {
     EXPECT_EQ(readFile(path), "old line\r\nnew\r\n");
 }
 
-TEST(LogWriter, MakesItsPathOnItsOwnThreadAndKeepsWhatCameBefore) {
-    TempDir dir;
-    const std::wstring path = dir.file(L"a.log");
-    const DWORD caller = GetCurrentThreadId();
-    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    DWORD maker = 0;
-    {
-        common::LogWriter writer([&] {
-            maker = GetCurrentThreadId();
-            WaitForSingleObject(release, 5000);  // the caller logs on meanwhile
-            return path;
-        });
-        writer.start();
-        writer.append("first\r\n", 7);
-        writer.append("second\r\n", 8);
-        SetEvent(release);
-        ASSERT_TRUE(writer.flush(3000));
-    }
-    CloseHandle(release);
-    EXPECT_NE(maker, 0u);
-    EXPECT_NE(maker, caller);
-    EXPECT_EQ(readFile(path), "first\r\nsecond\r\n");
-
-    // No path: the writer runs and lets the records go, as it does when a file cannot be opened.
-    common::LogWriter silent([] { return std::wstring(); });
-    silent.start();
-    silent.append("lost\r\n", 6);
-    EXPECT_TRUE(silent.flush(3000));
-}
-
 TEST(LogWriter, EmptiesALogLeftInUtf16) {
     TempDir dir;
     const std::wstring path = dir.file(L"a.log");
