@@ -1,4 +1,4 @@
-// Process entry: COM, Winsock and the log, the model, then the run and its shutdown.
+// Process entry: COM and the log, the model, then the run and its shutdown.
 #include <winsock2.h>
 #include <windows.h>
 #include <objbase.h>
@@ -11,9 +11,11 @@
 #include "net/ZKReporter.h"
 #include "platform/LapClock.h"
 #include "platform/Log.h"
+#include "platform/Disk.h"
 #include "platform/MemoryMark.h"
 #include "platform/StartupGate.h"
 #include "platform/UFile.h"
+#include "platform/WorkerThread.h"
 #include "ui/DpiAwareness.h"
 #include "ui/WindowManager.h"
 
@@ -21,6 +23,26 @@ namespace {
 
 constexpr const wchar_t* kVersion = L"3.0";
 constexpr UINT kSkinResource = 129;  // ZIPRES
+constexpr DWORD kWinsockCapMs = 2000;  // as long as the network's other users wait for the first frame
+constexpr DWORD kDriveQuestionsWaitMs = 1000;
+
+// The model's install folder asks every fixed drive for its free space, file system and
+// TRIM support, which opens each volume: a thread asks the same ahead while COM waits
+// for the desktop, and the model finds the answers kept. Joined on every way out of
+// wWinMain (the answers are kept in statics the runtime destroys after it).
+class DriveQuestions {
+public:
+    DriveQuestions() {
+        Runable* task = makeFunctionRunable([] { helper::disk::prefetchSystemDrives(); });
+        if (!thread_.start(task)) task->release();  // the model then asks them itself
+    }
+    ~DriveQuestions() { (void)thread_.stop(kDriveQuestionsWaitMs); }
+    DriveQuestions(const DriveQuestions&) = delete;
+    DriveQuestions& operator=(const DriveQuestions&) = delete;
+
+private:
+    utility::WorkerThread thread_;
+};
 
 std::wstring prepareLogPath() {
     wchar_t appData[MAX_PATH] = {};
@@ -58,6 +80,16 @@ void restrictDllSearch() {
     }
 }
 
+// Nothing before the first frame uses the network, and Winsock's DLL is delay-loaded:
+// it starts once the frame is up, ahead of the reporter and the configuration fetch
+// that wait for the frame as well (work at the gate runs in the order it was queued).
+void startWinsockAfterFirstFrame() {
+    utility::afterStartupGate(kWinsockCapMs, [] {
+        WSADATA wsa;
+        WSAStartup(MAKEWORD(2, 2), &wsa);
+    });
+}
+
 void startToolkit(HINSTANCE instance) {
     ui::CWindowManagerUI::SetInstance(instance);
     ui::CWindowManagerUI::SetLanguage(L"zh_CN", L"zh_CN");
@@ -72,6 +104,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
     // Start-up's own steps, for the first log line: nothing can be logged before the log is open.
     utility::LapClock clock;
     restrictDllSearch();
+    const DriveQuestions driveQuestions;
     // Before the first window: where the manifest cannot declare it, the windows would
     // otherwise be drawn at 96 DPI and stretched by the system.
     const char* dpiAwareness = ui::EnableDpiAwareness();
@@ -85,9 +118,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
         return 0;
     }
     const double comMs = clock.lap();
-    WSADATA wsa;
-    WSAStartup(MAKEWORD(2, 2), &wsa);
-    const double winsockMs = clock.lap();
+    startWinsockAfterFirstFrame();
 
     common::initLog();
     common::openLog(prepareLogPath());
@@ -95,9 +126,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
     common::writeLog("wWinMain", __LINE__, L"\r\n\r\n start run");
     // What start-up costs before the log can tell: the loader's part is the rest.
     common::writeLog("wWinMain", __LINE__,
-                     L"entered %u ms before the log was open (DPI %.1f, skin thread %.1f, COM %.1f, Winsock %.1f, "
-                     L"log %.1f)",
-                     static_cast<unsigned>(clock.total() + 0.5), dpiMs, skinMs, comMs, winsockMs, logMs);
+                     L"entered %u ms before the log was open (DPI %.1f, skin thread %.1f, COM %.1f, log %.1f)",
+                     static_cast<unsigned>(clock.total() + 0.5), dpiMs, skinMs, comMs, logMs);
 
     utility::memoryMark(L"log open");
     QMDownloaderModel::create()->init(commandLine);

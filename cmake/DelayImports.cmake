@@ -6,8 +6,12 @@
 set(VELMAROK_KNOWN_DLLS
     kernel32 ntdll user32 gdi32 advapi32 shell32 ole32 oleaut32 shlwapi ws2_32 msvcrt
     comdlg32 imm32 rpcrt4 sechost setupapi psapi nsi normaliz combase)
+# ws2_32 is a known DLL but delay-loaded too: nothing before the first frame needs the
+# network, and the loader would otherwise map it (with its Unix side under Wine) before
+# wWinMain.
 set(VELMAROK_DELAYED_DLLS
-    wininet crypt32 wintrust iphlpapi msimg32 secur32 bcrypt comctl32 version userenv imm32 oleaut32 psapi)
+    wininet crypt32 wintrust iphlpapi msimg32 secur32 bcrypt comctl32 version userenv imm32 oleaut32 psapi
+    ws2_32)
 
 set(_delay_dir ${CMAKE_BINARY_DIR}/delaylibs)
 set(_delay_libs)

@@ -8,7 +8,13 @@ add_library(deps_curl STATIC IMPORTED GLOBAL)
 set_target_properties(deps_curl PROPERTIES IMPORTED_LOCATION ${_deps}/lib/libcurl.a)
 target_include_directories(deps_curl INTERFACE ${_deps}/include)
 target_compile_definitions(deps_curl INTERFACE CURL_STATICLIB)
-target_link_libraries(deps_curl INTERFACE ws2_32 advapi32 system_libs)
+# Winsock comes delay-loaded through system_libs. The only caller of WSASetEvent (curl's
+# multi wake-up) is dropped by a collecting link while its delay-import slot stays: its
+# first-call stub is kept as a link root so that the slot never points at nothing.
+target_link_libraries(deps_curl INTERFACE advapi32 system_libs)
+if(VELMAROK_TRIPLET STREQUAL "x86_64-w64-mingw32")
+  target_link_options(deps_curl INTERFACE -Wl,--undefined=WSASetEvent)
+endif()
 
 add_library(deps_lzma STATIC IMPORTED GLOBAL)
 set_target_properties(deps_lzma PROPERTIES IMPORTED_LOCATION ${_deps}/lib/liblzmasdk.a)

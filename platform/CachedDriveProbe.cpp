@@ -56,12 +56,28 @@ bool CachedDriveProbe::fileSystem(const std::wstring& root, std::wstring& name) 
     return true;
 }
 
-bool CachedDriveProbe::isSSD(const std::wstring& drive) {
+bool CachedDriveProbe::isSSD(const std::wstring& drive) { return trim(drive) == Trim::kSupported; }
+
+DriveProbe::Trim CachedDriveProbe::trim(const std::wstring& drive) {
     std::lock_guard<std::mutex> hold(lock_);
     const std::wstring k = key(drive, 2);
     auto known = ssd_.find(k);
-    if (known == ssd_.end()) known = ssd_.emplace(k, source_.isSSD(drive)).first;
-    return known->second;
+    if (known == ssd_.end()) known = ssd_.emplace(k, TrimAnswer{source_.trim(drive), false}).first;
+    if (!known->second.told && GetCurrentThreadId() != prefetchThread_) {
+        known->second.told = true;
+        tellTrim(known->second.answer);
+    }
+    return known->second.answer;
+}
+
+void CachedDriveProbe::prefetch(const std::function<void(DriveProbe&)>& questions) {
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        prefetchThread_ = GetCurrentThreadId();
+    }
+    questions(*this);
+    std::lock_guard<std::mutex> hold(lock_);
+    prefetchThread_ = 0;
 }
 
 }  // namespace disk

@@ -29,6 +29,12 @@ public:
     bool freeBytes(const std::wstring& root, unsigned long long& bytes) override;
     bool fileSystem(const std::wstring& root, std::wstring& name) override;
     bool isSSD(const std::wstring& drive) override;
+    Trim trim(const std::wstring& drive) override;
+
+    // Runs questions against this cache on the calling thread so that their answers are
+    // kept for later readers, who find them as if they had asked themselves: a TRIM
+    // answer is logged by the first reader, not by the questions.
+    void prefetch(const std::function<void(DriveProbe&)>& questions);
 
     static constexpr ULONGLONG kFreshMs = 5000;
 
@@ -50,7 +56,12 @@ private:
     std::vector<std::wstring> drives_;
     std::map<std::wstring, Free> free_;
     std::map<std::wstring, std::wstring> fileSystems_;  // read ones only: a failure is asked again
-    std::map<std::wstring, bool> ssd_;
+    struct TrimAnswer {
+        Trim answer = Trim::kNoDevice;
+        bool told = false;  // its log line is written
+    };
+    std::map<std::wstring, TrimAnswer> ssd_;
+    DWORD prefetchThread_ = 0;  // the thread whose questions are asked ahead, untold
 };
 
 }  // namespace disk

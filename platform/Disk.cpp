@@ -72,6 +72,7 @@ public:
         return true;
     }
     bool isSSD(const std::wstring& drive) override { return disk::isSSD(drive); }
+    Trim trim(const std::wstring& drive) override { return queryTrim(drive); }
 };
 
 std::wstring trimBlanks(const std::wstring& text) {
@@ -87,12 +88,21 @@ struct PidlFree {
     void operator()(ITEMIDLIST* list) const { CoTaskMemFree(list); }
 };
 
-}  // namespace
-
-DriveProbe& systemProbe() {
+CachedDriveProbe& systemCache() {
     static SystemProbe system;
     static CachedDriveProbe probe(system);
     return probe;
+}
+
+}  // namespace
+
+DriveProbe& systemProbe() { return systemCache(); }
+
+void prefetchSystemDrives() {
+    systemCache().prefetch([](DriveProbe& probe) {
+        bool ssd = false;
+        (void)getBestDrive(ssd, probe);
+    });
 }
 
 bool getFixedDrives(std::vector<std::wstring>& roots) {
@@ -100,12 +110,14 @@ bool getFixedDrives(std::vector<std::wstring>& roots) {
     return true;
 }
 
-bool isSSD(const std::wstring& drive) {
+bool isSSD(const std::wstring& drive) { return tellTrim(queryTrim(drive)); }
+
+DriveProbe::Trim queryTrim(const std::wstring& drive) {
     const std::wstring device = L"\\\\.\\" + drive;
     utility::OwnedHandle volume(CreateFileW(device.c_str(), GENERIC_READ | GENERIC_WRITE,
                                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                             OPEN_EXISTING, 0, nullptr));
-    if (!volume) return false;
+    if (!volume) return DriveProbe::Trim::kNoDevice;
     STORAGE_PROPERTY_QUERY query = {};
     query.PropertyId = StorageDeviceTrimProperty;
     query.QueryType = PropertyStandardQuery;
@@ -113,11 +125,20 @@ bool isSSD(const std::wstring& drive) {
     DWORD returned = 0;
     const BOOL ok = DeviceIoControl(volume.get(), IOCTL_STORAGE_QUERY_PROPERTY, &query, sizeof(query),
                                     &trim, sizeof(trim), &returned, nullptr);
-    if (ok && trim.TrimEnabled == 1) {
+    return ok && trim.TrimEnabled == 1 ? DriveProbe::Trim::kSupported : DriveProbe::Trim::kNotSupported;
+}
+
+bool tellTrim(DriveProbe::Trim answer) {
+    switch (answer) {
+    case DriveProbe::Trim::kSupported:
         common::writeLog("helper::disk::isSSD", __LINE__, L"It is suport trim");
         return true;
+    case DriveProbe::Trim::kNotSupported:
+        common::writeLog("helper::disk::isSSD", __LINE__, L"It is not suport trim");
+        return false;
+    case DriveProbe::Trim::kNoDevice:
+        break;
     }
-    common::writeLog("helper::disk::isSSD", __LINE__, L"It is not suport trim");
     return false;
 }
 

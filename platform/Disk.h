@@ -22,6 +22,10 @@ public:
     virtual bool fileSystem(const std::wstring& root, std::wstring& name) = 0;
     // TRIM support of the volume named by two characters ("C:").
     virtual bool isSSD(const std::wstring& drive) = 0;
+    // The same question without its log line, and whether the volume could be opened
+    // at all; a cache that asks ahead tells the answer when it is first read.
+    enum class Trim { kNoDevice, kSupported, kNotSupported };
+    virtual Trim trim(const std::wstring& drive) { return isSSD(drive) ? Trim::kSupported : Trim::kNotSupported; }
 };
 
 // The system's answers, kept a while (CachedDriveProbe): the folder advice asks on the UI thread.
@@ -33,6 +37,13 @@ constexpr double kSsdFactor = 1000.0;
 
 [[nodiscard]] bool getFixedDrives(std::vector<std::wstring>& roots);
 bool isSSD(const std::wstring& drive);
+// isSSD in two halves: the device's answer, then its log line (none without a device).
+DriveProbe::Trim queryTrim(const std::wstring& drive);
+bool tellTrim(DriveProbe::Trim answer);
+// Asks the system's drives what the install folder's choice asks (getBestDrive), so that
+// the answers are kept by the time the UI thread asks; TRIM answers are logged when read.
+// Slow (it opens volumes): meant for a thread of its own at start.
+void prefetchSystemDrives();
 // Free MiB of the drive of path (its first three characters); 0 when unknown.
 double getFreeSpaceMB(const std::wstring& path, DriveProbe& probe = systemProbe());
 double getUsableFreeSpaceMB(const std::wstring& root, DriveProbe& probe = systemProbe());

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <thread>
 
 #include "core/ProductConfig.h"
 #include "core/QMDownloaderModel.h"
+#include "platform/CachedDriveProbe.h"
 #include "platform/Disk.h"
 #include "support/ModelPeer.h"
 #include "support/TempDir.h"
@@ -108,6 +110,24 @@ TEST_F(InstallPath, EarlierInstallationIsKeptWithItsData) {
     model->_calcInstallPath();
     EXPECT_EQ(model->getInstallDir(), L"E:\\Games\\Emu");
     EXPECT_EQ(model->getRegistryInstallDir(), L"E:\\Games\\Emu");
+}
+
+TEST_F(InstallPath, DrivesAskedAheadOnAnotherThreadGiveTheSameFolder) {
+    key.remove(L"InstallDir");
+    helper::disk::CachedDriveProbe cache(drives);
+    inside(model).seams_.driveProbe = &cache;
+    // Start-up asks the drives ahead while the model may already ask them itself.
+    std::thread ahead([&] {
+        cache.prefetch([](helper::disk::DriveProbe& asked) {
+            bool ssd = false;
+            (void)helper::disk::getBestDrive(ssd, asked);
+        });
+    });
+    model->_calcInstallPath();
+    ahead.join();
+    EXPECT_EQ(model->getInstallDir(), L"D:\\velmarok\\game");
+    EXPECT_EQ(model->suggestedInstall().folder, L"D:\\velmarok\\game");
+    EXPECT_TRUE(model->suggestedInstall().ssd);
 }
 
 TEST_F(InstallPath, NoDriveGivesTheBareSubFolder) {

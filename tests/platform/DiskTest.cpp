@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ByteUnits.h"
@@ -308,6 +309,42 @@ TEST(CachedDriveProbe, AsksTheDeviceOnceAndTheFreeSpaceAgainOnlyWhenStale) {
     EXPECT_EQ(name, L"NTFS");
     EXPECT_FALSE(probe.fileSystem(L"Q:\\", name));
     EXPECT_EQ(probe.fixedDrives(), (std::vector<std::wstring>{L"C:\\", L"D:\\"}));
+}
+
+TEST(CachedDriveProbe, AnswersAskedAheadAreKeptAndTheTrimLineIsWrittenByTheFirstReader) {
+    struct CountingProbe : RecordedProbe {
+        using RecordedProbe::RecordedProbe;
+        bool freeBytes(const std::wstring& root, unsigned long long& bytes) override {
+            ++freeQueries;
+            return RecordedProbe::freeBytes(root, bytes);
+        }
+        int freeQueries = 0;
+    } source({ntfs(L"C:\\", 80000), ntfs(L"D:\\", 20000, true)});
+    ULONGLONG now = 1000;
+    disk::CachedDriveProbe probe(source, 5000, [&now] { return now; });
+    capturedLog();  // the log is open before anything is counted
+    const std::size_t before = capturedLog().size();
+    std::thread ahead([&] {
+        probe.prefetch([](disk::DriveProbe& asked) {
+            bool ssd = false;
+            EXPECT_EQ(disk::getBestDrive(ssd, asked), L"D:\\");
+        });
+    });
+    ahead.join();
+    EXPECT_EQ(capturedLog().find("suport trim", before), std::string::npos);  // asked ahead, not yet read
+
+    bool ssd = false;
+    EXPECT_EQ(disk::getBestDrive(ssd, probe), L"D:\\");
+    EXPECT_TRUE(ssd);
+    EXPECT_EQ(source.freeQueries, 2);
+    EXPECT_EQ(source.ssdQueries, (std::vector<std::wstring>{L"C:", L"D:"}));
+    const std::string log = capturedLog().substr(before);
+    const std::size_t no = log.find("It is not suport trim"), yes = log.find("It is suport trim");
+    ASSERT_NE(no, std::string::npos);
+    ASSERT_NE(yes, std::string::npos);
+    EXPECT_LT(no, yes);  // in the order the reader asked: C:, then D:
+    (void)disk::getBestDrive(ssd, probe);
+    EXPECT_EQ(capturedLog().substr(before), log);  // told once per drive
 }
 
 TEST(CachedDriveProbe, AnEmptyDriveListIsAskedAgainAtOnce) {
