@@ -288,9 +288,9 @@ def installer_breakdown(log_file, started, frame):
                     if "before the log was open" in line), None)
     if entered:
         marks = [("before wWinMain (loader)", first_line - int(entered.group(1))),
-                 ("wWinMain up to the log (DPI, COM, Winsock, log folder)", first_line)]
+                 ("wWinMain up to the log (DPI, COM, log folder)", first_line)]
     else:
-        marks = [("before the first log line (loader, wWinMain up to COM, Winsock and the log)", first_line)]
+        marks = [("before the first log line (loader, wWinMain up to COM and the log)", first_line)]
     for key, label in START_STEPS:
         found = next((LOG_TIME.match(line) for line in lines[run:] if key in line and LOG_TIME.match(line)), None)
         if found is None:
