@@ -1,8 +1,11 @@
 #include "app/QMDownloaderImpl.h"
 
+#include <cwchar>
+
 #include "core/ProductConfig.h"
 #include "core/QMDownloaderModel.h"
 #include "core/SingleInstance.h"
+#include "platform/LapClock.h"
 #include "platform/Log.h"
 #include "platform/StartupGate.h"
 #include "platform/UFile.h"
@@ -15,6 +18,7 @@ namespace {
 
 constexpr UINT kMainIcon = 108;
 constexpr DWORD kIconWaitCapMs = 2000;  // a first frame that never comes holds the icons no longer
+constexpr DWORD kAfterFrameCapMs = 2000;  // nor the second start's endpoint and the raise
 constexpr DWORD kStyle = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
 constexpr DWORD kStyleBeforeVista = kStyle | WS_SYSMENU | WS_THICKFRAME;
 
@@ -33,7 +37,9 @@ bool QMDownloaderImpl::entrance() {
     }
     common::writeLog("QMDownloaderImpl::entrance", __LINE__, L"player path is %s",
                      utility::ufile::getExeDir().c_str());
+    utility::LapClock clock;
     showMainFrame();
+    const double showMs = clock.lap();
     if (mainWindow_ == nullptr) {
         // No window, no way for the user to go on or to close: the run ends here, and
         // the shutdown releases the single-instance lock for the next start.
@@ -41,18 +47,43 @@ bool QMDownloaderImpl::entrance() {
         exitCode_ = kNoWindow;
         return false;
     }
-    if (!ipc_.create(single_instance::kName, this)) {
-        common::writeLog("QMDownloaderImpl::entrance", __LINE__, L"ipc window not created %d",
-                         static_cast<int>(GetLastError()));
-    }
+    // The endpoint for a second start and the raise are no part of the first frame: both
+    // follow it, the endpoint first. A second start that came before the endpoint found
+    // none and ended; the raise that follows brings the window forward for it all the same.
+    // The work runs on this thread's message loop; while the window lives, so does this
+    // object (the window's end ends the loop that this object outlives).
+    HWND window = mainWindow_;
+    utility::afterStartupGate(kAfterFrameCapMs, [this, window] {
+        if (!IsWindow(window)) return;
+        utility::LapClock clock;
+        if (!ipc_.create(single_instance::kName, this)) {
+            common::writeLog("QMDownloaderImpl::entrance", __LINE__, L"ipc window not created %d",
+                             static_cast<int>(GetLastError()));
+        }
+        const double ipcMs = clock.lap();
+        bringToFront();
+        // A box the start opened over the window (a system notice) was shown after it and
+        // had the activation: it keeps it, as when the window was raised before the box.
+        HWND popup = GetLastActivePopup(window);
+        if (popup != nullptr && popup != window && IsWindowVisible(popup)) {
+            utility::usystem::bringWindowToFront(popup);
+        }
+        common::writeLog("QMDownloaderImpl::entrance", __LINE__, L"after the first frame: ipc %.1f, front %.1f ms",
+                         ipcMs, clock.lap());
+    });
     // Looked up again: the window's checks may have ended the run (and the model) already.
     if (QMDownloaderModel* live = QMDownloaderModel::instance()) live->sendAnalyticsEvent(L"download_run", live->getOpenId());
+    common::writeLog("QMDownloaderImpl::entrance", __LINE__, L"main window %.1f ms (%s)", showMs, showSteps_);
     return true;
 }
 
 void QMDownloaderImpl::showMainFrame() {
     common::writeLog("QMDownloaderImpl::showMainFrame", __LINE__, L"player, create main window...");
-    if (mainFrame_ == nullptr) {
+    utility::LapClock clock;
+    double createMs = 0;
+    double centreMs = 0;
+    const bool first = mainFrame_ == nullptr;
+    if (first) {
         mainFrame_ = new QMDownloaderMainFrame();
         mainWindow_ = mainFrame_->Create(nullptr, L"",
                                          utility::usystem::isVistaOrLater() ? kStyle : kStyleBeforeVista, 0);
@@ -61,6 +92,7 @@ void QMDownloaderImpl::showMainFrame() {
                              static_cast<int>(GetLastError()));
             return;
         }
+        createMs = clock.lap();
         // The icons are no part of the first frame: they are set once it is shown.
         QMDownloaderMainFrame* frame = mainFrame_;
         HWND window = mainWindow_;
@@ -68,14 +100,23 @@ void QMDownloaderImpl::showMainFrame() {
             if (IsWindow(window)) frame->SetIcon(kMainIcon);
         });
         mainFrame_->CenterWindow();
+        centreMs = clock.lap();
     }
     // The window deletes itself when destroyed; a request arriving after that (the run
     // is ending) finds no window and has nothing to show.
     if (mainWindow_ == nullptr || !IsWindow(mainWindow_)) return;
     mainFrame_->ShowWindow(true, true);
+    const double shownMs = clock.lap();
+    if (!first) bringToFront();  // the first showing is raised after its first frame (entrance)
+    checkSystem();
+    std::swprintf(showSteps_, sizeof(showSteps_) / sizeof(showSteps_[0]),
+                  L"created %.1f, centred %.1f, shown %.1f, checks %.1f", createMs, centreMs, shownMs, clock.lap());
+}
+
+void QMDownloaderImpl::bringToFront() {
+    if (mainWindow_ == nullptr || !IsWindow(mainWindow_)) return;
     BringWindowToTop(mainWindow_);
     utility::usystem::bringWindowToFront(mainWindow_);
-    checkSystem();
 }
 
 void QMDownloaderImpl::checkSystem() {

@@ -21,14 +21,15 @@ public:
     // The process's exit code: 0, or kNoWindow when the main window could not be made.
     static constexpr int kNoWindow = 2;
     int exitCode() const { return exitCode_; }
-    // Creates the main window on the first call; shows, raises and checks the system.
+    // Creates the main window on the first call; shows, raises and checks the system (the
+    // first call's raise follows the first frame).
     void showMainFrame();
     void onHandleWindowIPC(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     QMDownloaderMainFrame* mainFrame() const { return mainFrame_; }
 
 private:
-    void bringToFront();
+    void bringToFront();  // the main window, in front of the others
     void checkSystem();
 
     // The window deletes itself when it is destroyed; this is only its address.
@@ -36,4 +37,5 @@ private:
     HWND mainWindow_ = nullptr;
     utility::WindowIPC ipc_;
     int exitCode_ = 0;
+    wchar_t showSteps_[128] = {};  // the last showMainFrame's steps, for the start-up log line
 };
