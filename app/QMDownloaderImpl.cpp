@@ -61,13 +61,10 @@ bool QMDownloaderImpl::entrance() {
                              static_cast<int>(GetLastError()));
         }
         const double ipcMs = clock.lap();
-        bringToFront();
-        // A box the start opened over the window (a system notice) was shown after it and
-        // had the activation: it keeps it, as when the window was raised before the box.
-        HWND popup = GetLastActivePopup(window);
-        if (popup != nullptr && popup != window && IsWindowVisible(popup)) {
-            utility::usystem::bringWindowToFront(popup);
-        }
+        // A box the start opened over the window (a system notice) holds it: shown after
+        // the window, the box is in front with the activation already, as when the window
+        // was raised before it; raised now, the window would cover the box.
+        if (IsWindowEnabled(window)) bringToFront();
         common::writeLog("QMDownloaderImpl::entrance", __LINE__, L"after the first frame: ipc %.1f, front %.1f ms",
                          ipcMs, clock.lap());
     });
