@@ -18,7 +18,6 @@ namespace {
 
 constexpr UINT kMainIcon = 108;
 constexpr DWORD kIconWaitCapMs = 2000;  // a first frame that never comes holds the icons no longer
-constexpr DWORD kAfterFrameCapMs = 2000;  // nor the second start's endpoint and the raise
 constexpr DWORD kStyle = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
 constexpr DWORD kStyleBeforeVista = kStyle | WS_SYSMENU | WS_THICKFRAME;
 
@@ -47,30 +46,15 @@ bool QMDownloaderImpl::entrance() {
         exitCode_ = kNoWindow;
         return false;
     }
-    // The endpoint for a second start and the raise are no part of the first frame: both
-    // follow it, the endpoint first. A second start that came before the endpoint found
-    // none and ended; the raise that follows brings the window forward for it all the same.
-    // The work runs on this thread's message loop; while the window lives, so does this
-    // object (the window's end ends the loop that this object outlives).
-    HWND window = mainWindow_;
-    utility::afterStartupGate(kAfterFrameCapMs, [this, window] {
-        if (!IsWindow(window)) return;
-        utility::LapClock clock;
-        if (!ipc_.create(single_instance::kName, this)) {
-            common::writeLog("QMDownloaderImpl::entrance", __LINE__, L"ipc window not created %d",
-                             static_cast<int>(GetLastError()));
-        }
-        const double ipcMs = clock.lap();
-        // A box the start opened over the window (a system notice) holds it: shown after
-        // the window, the box is in front with the activation already, as when the window
-        // was raised before it; raised now, the window would cover the box.
-        if (IsWindowEnabled(window)) bringToFront();
-        common::writeLog("QMDownloaderImpl::entrance", __LINE__, L"after the first frame: ipc %.1f, front %.1f ms",
-                         ipcMs, clock.lap());
-    });
+    if (!ipc_.create(single_instance::kName, this)) {
+        common::writeLog("QMDownloaderImpl::entrance", __LINE__, L"ipc window not created %d",
+                         static_cast<int>(GetLastError()));
+    }
+    const double ipcMs = clock.lap();
     // Looked up again: the window's checks may have ended the run (and the model) already.
     if (QMDownloaderModel* live = QMDownloaderModel::instance()) live->sendAnalyticsEvent(L"download_run", live->getOpenId());
-    common::writeLog("QMDownloaderImpl::entrance", __LINE__, L"main window %.1f ms (%s)", showMs, showSteps_);
+    common::writeLog("QMDownloaderImpl::entrance", __LINE__, L"main window %.1f ms (%s), ipc window %.1f", showMs,
+                     showSteps_, ipcMs);
     return true;
 }
 
@@ -79,8 +63,7 @@ void QMDownloaderImpl::showMainFrame() {
     utility::LapClock clock;
     double createMs = 0;
     double centreMs = 0;
-    const bool first = mainFrame_ == nullptr;
-    if (first) {
+    if (mainFrame_ == nullptr) {
         mainFrame_ = new QMDownloaderMainFrame();
         mainWindow_ = mainFrame_->Create(nullptr, L"",
                                          utility::usystem::isVistaOrLater() ? kStyle : kStyleBeforeVista, 0);
@@ -104,16 +87,13 @@ void QMDownloaderImpl::showMainFrame() {
     if (mainWindow_ == nullptr || !IsWindow(mainWindow_)) return;
     mainFrame_->ShowWindow(true, true);
     const double shownMs = clock.lap();
-    if (!first) bringToFront();  // the first showing is raised after its first frame (entrance)
-    checkSystem();
-    std::swprintf(showSteps_, sizeof(showSteps_) / sizeof(showSteps_[0]),
-                  L"created %.1f, centred %.1f, shown %.1f, checks %.1f", createMs, centreMs, shownMs, clock.lap());
-}
-
-void QMDownloaderImpl::bringToFront() {
-    if (mainWindow_ == nullptr || !IsWindow(mainWindow_)) return;
     BringWindowToTop(mainWindow_);
     utility::usystem::bringWindowToFront(mainWindow_);
+    const double frontMs = clock.lap();
+    checkSystem();
+    std::swprintf(showSteps_, sizeof(showSteps_) / sizeof(showSteps_[0]),
+                  L"created %.1f, centred %.1f, shown %.1f, front %.1f, checks %.1f", createMs, centreMs, shownMs,
+                  frontMs, clock.lap());
 }
 
 void QMDownloaderImpl::checkSystem() {

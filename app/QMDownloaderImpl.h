@@ -21,15 +21,14 @@ public:
     // The process's exit code: 0, or kNoWindow when the main window could not be made.
     static constexpr int kNoWindow = 2;
     int exitCode() const { return exitCode_; }
-    // Creates the main window on the first call; shows, raises and checks the system (the
-    // first call's raise follows the first frame).
+    // Creates the main window on the first call; shows, raises and checks the system.
     void showMainFrame();
     void onHandleWindowIPC(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     QMDownloaderMainFrame* mainFrame() const { return mainFrame_; }
 
 private:
-    void bringToFront();  // the main window, in front of the others
+    void bringToFront();
     void checkSystem();
 
     // The window deletes itself when it is destroyed; this is only its address.
@@ -37,5 +36,5 @@ private:
     HWND mainWindow_ = nullptr;
     utility::WindowIPC ipc_;
     int exitCode_ = 0;
-    wchar_t showSteps_[128] = {};  // the last showMainFrame's steps, for the start-up log line
+    wchar_t showSteps_[128] = {};  // the last showing's steps, for the start-up log line
 };

@@ -14,12 +14,9 @@
 #include "Testbed.h"
 #include "app/QMDownloaderImpl.h"
 #include "core/ProductConfig.h"
-#include "core/SingleInstance.h"
 #include "net/ZKReporter.h"
-#include "platform/StartupGate.h"
 #include "platform/TextCodec.h"
 #include "platform/USystem.h"
-#include "platform/WindowIPC.h"
 #include "support/FileBytes.h"
 #include "support/ModelPeer.h"
 #include "windows/MessageBox.h"
@@ -92,24 +89,6 @@ protected:
 };
 
 }  // namespace
-
-// First in this program: it needs a process whose first frame has not come yet.
-TEST_F(MainFrameEnds, TheSecondStartsEndpointAndTheRaiseFollowTheFirstFrame) {
-    if (utility::waitForStartupGate(0)) GTEST_SKIP() << "a first frame of this process came earlier";
-    QMDownloaderImpl application;
-    ASSERT_TRUE(application.entrance());
-    frame = application.mainFrame();
-    hwnd = frame->GetHWND();
-    // Before the frame a second start finds no endpoint: it ends, and the raise that
-    // follows the frame brings the window forward for it.
-    utility::WindowIPC early;
-    EXPECT_FALSE(early.open(single_instance::kName));
-    EXPECT_TRUE(pumpUntil([] { return utility::waitForStartupGate(0); }));
-    utility::WindowIPC peer;
-    EXPECT_TRUE(peer.open(single_instance::kName));
-    EXPECT_EQ(GetForegroundWindow(), hwnd);
-    EXPECT_NE(testing_support::capturedLog().find("after the first frame: ipc"), std::string::npos);
-}
 
 TEST_F(MainFrameEnds, InstallOutcomeWithoutGamesEndsOnAnEndPage) {
     inside(model).gamePackage_.clear();
