@@ -1,8 +1,11 @@
 #include "app/QMDownloaderImpl.h"
 
+#include <cwchar>
+
 #include "core/ProductConfig.h"
 #include "core/QMDownloaderModel.h"
 #include "core/SingleInstance.h"
+#include "platform/LapClock.h"
 #include "platform/Log.h"
 #include "platform/StartupGate.h"
 #include "platform/UFile.h"
@@ -33,7 +36,9 @@ bool QMDownloaderImpl::entrance() {
     }
     common::writeLog("QMDownloaderImpl::entrance", __LINE__, L"player path is %s",
                      utility::ufile::getExeDir().c_str());
+    utility::LapClock clock;
     showMainFrame();
+    const double showMs = clock.lap();
     if (mainWindow_ == nullptr) {
         // No window, no way for the user to go on or to close: the run ends here, and
         // the shutdown releases the single-instance lock for the next start.
@@ -45,13 +50,19 @@ bool QMDownloaderImpl::entrance() {
         common::writeLog("QMDownloaderImpl::entrance", __LINE__, L"ipc window not created %d",
                          static_cast<int>(GetLastError()));
     }
+    const double ipcMs = clock.lap();
     // Looked up again: the window's checks may have ended the run (and the model) already.
     if (QMDownloaderModel* live = QMDownloaderModel::instance()) live->sendAnalyticsEvent(L"download_run", live->getOpenId());
+    common::writeLog("QMDownloaderImpl::entrance", __LINE__, L"main window %.1f ms (%s), ipc window %.1f", showMs,
+                     showSteps_, ipcMs);
     return true;
 }
 
 void QMDownloaderImpl::showMainFrame() {
     common::writeLog("QMDownloaderImpl::showMainFrame", __LINE__, L"player, create main window...");
+    utility::LapClock clock;
+    double createMs = 0;
+    double centreMs = 0;
     if (mainFrame_ == nullptr) {
         mainFrame_ = new QMDownloaderMainFrame();
         mainWindow_ = mainFrame_->Create(nullptr, L"",
@@ -61,6 +72,7 @@ void QMDownloaderImpl::showMainFrame() {
                              static_cast<int>(GetLastError()));
             return;
         }
+        createMs = clock.lap();
         // The icons are no part of the first frame: they are set once it is shown.
         QMDownloaderMainFrame* frame = mainFrame_;
         HWND window = mainWindow_;
@@ -68,14 +80,20 @@ void QMDownloaderImpl::showMainFrame() {
             if (IsWindow(window)) frame->SetIcon(kMainIcon);
         });
         mainFrame_->CenterWindow();
+        centreMs = clock.lap();
     }
     // The window deletes itself when destroyed; a request arriving after that (the run
     // is ending) finds no window and has nothing to show.
     if (mainWindow_ == nullptr || !IsWindow(mainWindow_)) return;
     mainFrame_->ShowWindow(true, true);
+    const double shownMs = clock.lap();
     BringWindowToTop(mainWindow_);
     utility::usystem::bringWindowToFront(mainWindow_);
+    const double frontMs = clock.lap();
     checkSystem();
+    std::swprintf(showSteps_, sizeof(showSteps_) / sizeof(showSteps_[0]),
+                  L"created %.1f, centred %.1f, shown %.1f, front %.1f, checks %.1f", createMs, centreMs, shownMs,
+                  frontMs, clock.lap());
 }
 
 void QMDownloaderImpl::checkSystem() {

@@ -36,4 +36,5 @@ private:
     HWND mainWindow_ = nullptr;
     utility::WindowIPC ipc_;
     int exitCode_ = 0;
+    wchar_t showSteps_[128] = {};  // the last showing's steps, for the start-up log line
 };
