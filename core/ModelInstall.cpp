@@ -18,6 +18,7 @@
 namespace {
 
 constexpr DWORD kTaskkillWaitMs = 2000;
+constexpr DWORD kInstallEndMs = 1000;  // a worker past its last posted act ends at once
 const wchar_t* const kEmulatorPrograms[] = {L"qmplayer.exe", L"zirerivadedor.exe", L"vuruzeviviredod.exe",
                                             L"bugreport.exe"};
 
@@ -58,8 +59,10 @@ std::wstring QMDownloaderModel::installArguments() const {
 }
 
 void QMDownloaderModel::startInstallPlayer() {
-    // A running worker is installing already: a second installer run would fight it.
-    if (installWorker_.isRunning()) {
+    // A running worker is installing already: a second installer run would fight it. One
+    // whose outcome the window has heard (a retry right after a failure) has posted its
+    // last act and is only ending: it is waited for, not taken for a running installation.
+    if (installWorker_.isRunning() && (downloadState_ == kInstalling || !installWorker_.stop(kInstallEndMs))) {
         common::writeLog("QMDownloaderModel::startInstallPlayer", __LINE__, L"installation already running");
         return;
     }
