@@ -4,9 +4,16 @@
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cwchar>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <new>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "platform/Runable.h"
 #include "platform/UFile.h"
@@ -120,11 +127,20 @@ void unpackSkinResource(HINSTANCE module, UINT resourceId) {
     }
 }
 
-// An unpacking begun early; only the start-up thread touches this.
+// An unpacking begun early. The thread, the module, the resource and the names asked
+// for are the start-up thread's alone; the rest is shared with the skin thread.
 struct EarlyUnpack {
     utility::WorkerThread worker;
     HINSTANCE module = nullptr;
     UINT resourceId = 0;
+    std::set<std::wstring> asked;
+    std::mutex lock;
+    std::condition_variable changed;
+    bool unpacked = false;                         // under lock
+    bool released = false;                         // under lock: the pictures may be decoded now
+    bool dropped = false;                          // under lock: they are no longer wanted
+    bool decoded = false;                          // under lock: every picture asked for is made or failed
+    std::map<std::wstring, TImageInfo*> pictures;  // under lock
 };
 
 EarlyUnpack& earlyUnpack() {
@@ -132,14 +148,63 @@ EarlyUnpack& earlyUnpack() {
     return early;
 }
 
+// The pictures are made while the UI thread builds the main window: one it would have to
+// wait longer for, it decodes itself.
+constexpr DWORD kFirstPictureWaitMs = 500;
+
+// On the skin thread, once LoadSkinArchive has taken the unpacked skin: decoded while
+// Wine's desktop starts, the pictures took the processor from it and COM waited as much
+// longer as the frame gained. As LoadImage decodes a skin file from the archive. A skin folder on disk is looked at when a picture is taken. The screen's scale
+// is not asked here (under Wine the thread's first GDI call waits for the desktop as long
+// as COM does): at another scale the window draws other variants, and the pictures go
+// unused with the first frame.
+void decodeFirstPictures(const std::set<std::wstring>& names) {
+    std::map<std::wstring, TImageInfo*> made;
+    for (const std::wstring& name : names) {
+        std::wstring key = name;
+        std::replace(key.begin(), key.end(), L'\\', L'/');
+        const std::string* bytes = SkinArchive::Instance().Find(key);
+        if (bytes == nullptr) continue;
+        TImageInfo* image =
+            CWindowManagerUI::DecodeImageBytes(reinterpret_cast<const BYTE*>(bytes->data()), bytes->size(), 0);
+        if (image != nullptr) made.emplace(name, image);
+    }
+    EarlyUnpack& early = earlyUnpack();
+    {
+        std::lock_guard<std::mutex> hold(early.lock);
+        early.pictures = std::move(made);
+        early.decoded = true;
+    }
+    early.changed.notify_all();
+}
+
 }  // namespace
 
-void CWindowManagerUI::BeginSkinArchive(HINSTANCE module, UINT resourceId) {
+void CWindowManagerUI::BeginSkinArchive(HINSTANCE module, UINT resourceId, std::vector<std::wstring> firstPictures) {
     EarlyUnpack& early = earlyUnpack();
     if (early.worker.hasThread()) return;
-    Runable* task = makeFunctionRunable([module, resourceId] { unpackSkinResource(module, resourceId); });
+    DropFirstPictures();
+    early.asked = std::set<std::wstring>(firstPictures.begin(), firstPictures.end());
+    const std::set<std::wstring>* names = &early.asked;  // unchanged while the thread runs
+    Runable* task = makeFunctionRunable([module, resourceId, names] {
+        unpackSkinResource(module, resourceId);
+        EarlyUnpack& shared = earlyUnpack();
+        {
+            std::lock_guard<std::mutex> hold(shared.lock);
+            shared.unpacked = true;
+        }
+        shared.changed.notify_all();
+        bool wanted = false;
+        {
+            std::unique_lock<std::mutex> hold(shared.lock);
+            shared.changed.wait(hold, [&shared] { return shared.released || shared.dropped; });
+            wanted = !shared.dropped;
+        }
+        if (wanted) decodeFirstPictures(*names);
+    });
     if (!early.worker.start(task)) {
         task->release();
+        early.asked.clear();
         return;
     }
     early.module = module;
@@ -150,12 +215,65 @@ void CWindowManagerUI::LoadSkinArchive(UINT resourceId, const wchar_t* stringTab
     HINSTANCE module = GetResourceInstance();
     EarlyUnpack& early = earlyUnpack();
     const bool begun = early.worker.hasThread() && early.module == module && early.resourceId == resourceId;
-    // A different resource, or none begun: the archive must not be written from two threads.
     // Waited for however long it takes: a thread ended in the middle of unpacking could
-    // leave the heap locked and the archive half written.
-    if (early.worker.hasThread()) early.worker.stop(INFINITE);
-    if (!begun) unpackSkinResource(module, resourceId);
+    // leave the heap locked and the archive half written. The pictures that follow are
+    // waited for where they are drawn.
+    if (begun) {
+        std::unique_lock<std::mutex> hold(early.lock);
+        early.changed.wait(hold, [&early] { return early.unpacked; });
+        early.released = true;
+        hold.unlock();
+        early.changed.notify_all();
+        if (early.asked.empty()) (void)early.worker.stop(INFINITE);
+    } else {
+        // A different resource: the archive must not be written from two threads, and
+        // pictures from another archive are not this skin's.
+        DropFirstPictures();
+        unpackSkinResource(module, resourceId);
+    }
     LoadStringTable(stringTableFile);
+}
+
+void CWindowManagerUI::DropFirstPictures() {
+    EarlyUnpack& early = earlyUnpack();
+    {
+        std::lock_guard<std::mutex> hold(early.lock);
+        early.dropped = true;
+    }
+    early.changed.notify_all();
+    if (early.worker.hasThread()) (void)early.worker.stop(INFINITE);
+    std::lock_guard<std::mutex> hold(early.lock);
+    for (auto& entry : early.pictures) FreeImageInfo(entry.second);
+    early.pictures.clear();
+    early.asked.clear();
+    early.unpacked = false;
+    early.released = false;
+    early.dropped = false;
+    early.decoded = false;
+}
+
+TImageInfo* CWindowManagerUI::TakeFirstPicture(const wchar_t* name, DWORD mask) {
+    EarlyUnpack& early = earlyUnpack();
+    if (name == nullptr || IS_INTRESOURCE(name) || mask != 0 || early.asked.count(name) == 0) return nullptr;
+    TImageInfo* image = nullptr;
+    {
+        std::unique_lock<std::mutex> hold(early.lock);
+        if (!early.changed.wait_for(hold, std::chrono::milliseconds(kFirstPictureWaitMs),
+                                    [&early] { return early.decoded; })) {
+            return nullptr;
+        }
+        auto found = early.pictures.find(name);
+        if (found == early.pictures.end()) return nullptr;
+        image = found->second;
+        early.pictures.erase(found);
+    }
+    // A skin folder on disk holds the file that LoadImage would read instead.
+    const CWideString& folder = GetResourcePath();
+    if (!folder.IsEmpty() && GetFileAttributesW(folder + name) != INVALID_FILE_ATTRIBUTES) {
+        FreeImageInfo(image);
+        return nullptr;
+    }
+    return image;
 }
 
 HINSTANCE CWindowManagerUI::GetInstance() { return GetSharedResources().instance; }
