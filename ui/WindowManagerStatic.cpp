@@ -4,17 +4,15 @@
 #include <shlwapi.h>
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
+#include <atomic>
 #include <cwchar>
 #include <iterator>
-#include <map>
-#include <mutex>
 #include <new>
-#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/OwnedHandle.h"
 #include "platform/Runable.h"
 #include "platform/UFile.h"
 #include "platform/WorkerThread.h"
@@ -127,20 +125,19 @@ void unpackSkinResource(HINSTANCE module, UINT resourceId) {
     }
 }
 
-// An unpacking begun early. The thread, the module, the resource and the names asked
-// for are the start-up thread's alone; the rest is shared with the skin thread.
+// An unpacking begun early; the start-up thread's, but for what the events hand over.
 struct EarlyUnpack {
     utility::WorkerThread worker;
     HINSTANCE module = nullptr;
     UINT resourceId = 0;
-    std::set<std::wstring> asked;
-    std::mutex lock;
-    std::condition_variable changed;
-    bool unpacked = false;                         // under lock
-    bool released = false;                         // under lock: the pictures may be decoded now
-    bool dropped = false;                          // under lock: they are no longer wanted
-    bool decoded = false;                          // under lock: every picture asked for is made or failed
-    std::map<std::wstring, TImageInfo*> pictures;  // under lock
+    std::vector<std::wstring> asked;  // unchanged while the thread runs
+    // Manual-reset events, set by the skin thread (unpacked, decoded) and by LoadSkinArchive
+    // or DropFirstPictures (released). The pictures are the thread's until decoded is set.
+    utility::OwnedHandle unpacked;
+    utility::OwnedHandle released;
+    utility::OwnedHandle decoded;
+    std::atomic<bool> dropped{false};
+    std::vector<std::pair<std::wstring, TImageInfo*>> pictures;
 };
 
 EarlyUnpack& earlyUnpack() {
@@ -148,34 +145,29 @@ EarlyUnpack& earlyUnpack() {
     return early;
 }
 
+utility::OwnedHandle makeEvent() { return utility::OwnedHandle(CreateEventW(nullptr, TRUE, FALSE, nullptr)); }
+
 // The pictures are made while the UI thread builds the main window: one it would have to
 // wait longer for, it decodes itself.
 constexpr DWORD kFirstPictureWaitMs = 500;
 
 // On the skin thread, once LoadSkinArchive has taken the unpacked skin: decoded while
 // Wine's desktop starts, the pictures took the processor from it and COM waited as much
-// longer as the frame gained. As LoadImage decodes a skin file from the archive. A skin folder on disk is looked at when a picture is taken. The screen's scale
-// is not asked here (under Wine the thread's first GDI call waits for the desktop as long
-// as COM does): at another scale the window draws other variants, and the pictures go
-// unused with the first frame.
-void decodeFirstPictures(const std::set<std::wstring>& names) {
-    std::map<std::wstring, TImageInfo*> made;
-    for (const std::wstring& name : names) {
+// longer as the frame gained. As LoadImage decodes a skin file from the archive; a skin
+// folder on disk is looked at when a picture is taken. The screen's scale is not asked
+// here (under Wine the thread's first GDI call waits for the desktop as long as COM
+// does): at another scale the window draws other variants, and the pictures go unused
+// with the first frame.
+void decodeFirstPictures(EarlyUnpack& early) {
+    for (const std::wstring& name : early.asked) {
         std::wstring key = name;
         std::replace(key.begin(), key.end(), L'\\', L'/');
         const std::string* bytes = SkinArchive::Instance().Find(key);
         if (bytes == nullptr) continue;
         TImageInfo* image =
             CWindowManagerUI::DecodeImageBytes(reinterpret_cast<const BYTE*>(bytes->data()), bytes->size(), 0);
-        if (image != nullptr) made.emplace(name, image);
+        if (image != nullptr) early.pictures.emplace_back(name, image);
     }
-    EarlyUnpack& early = earlyUnpack();
-    {
-        std::lock_guard<std::mutex> hold(early.lock);
-        early.pictures = std::move(made);
-        early.decoded = true;
-    }
-    early.changed.notify_all();
 }
 
 }  // namespace
@@ -184,23 +176,19 @@ void CWindowManagerUI::BeginSkinArchive(HINSTANCE module, UINT resourceId, std::
     EarlyUnpack& early = earlyUnpack();
     if (early.worker.hasThread()) return;
     DropFirstPictures();
-    early.asked = std::set<std::wstring>(firstPictures.begin(), firstPictures.end());
-    const std::set<std::wstring>* names = &early.asked;  // unchanged while the thread runs
-    Runable* task = makeFunctionRunable([module, resourceId, names] {
-        unpackSkinResource(module, resourceId);
+    early.unpacked = makeEvent();
+    early.released = makeEvent();
+    early.decoded = makeEvent();
+    if (!early.unpacked || !early.released || !early.decoded) return;
+    early.asked = std::move(firstPictures);
+    Runable* task = makeFunctionRunable([module, resourceId] {
         EarlyUnpack& shared = earlyUnpack();
-        {
-            std::lock_guard<std::mutex> hold(shared.lock);
-            shared.unpacked = true;
-        }
-        shared.changed.notify_all();
-        bool wanted = false;
-        {
-            std::unique_lock<std::mutex> hold(shared.lock);
-            shared.changed.wait(hold, [&shared] { return shared.released || shared.dropped; });
-            wanted = !shared.dropped;
-        }
-        if (wanted) decodeFirstPictures(*names);
+        unpackSkinResource(module, resourceId);
+        SetEvent(shared.unpacked.get());
+        if (shared.asked.empty()) return;
+        WaitForSingleObject(shared.released.get(), INFINITE);
+        if (!shared.dropped.load()) decodeFirstPictures(shared);
+        SetEvent(shared.decoded.get());
     });
     if (!early.worker.start(task)) {
         task->release();
@@ -219,11 +207,8 @@ void CWindowManagerUI::LoadSkinArchive(UINT resourceId, const wchar_t* stringTab
     // leave the heap locked and the archive half written. The pictures that follow are
     // waited for where they are drawn.
     if (begun) {
-        std::unique_lock<std::mutex> hold(early.lock);
-        early.changed.wait(hold, [&early] { return early.unpacked; });
-        early.released = true;
-        hold.unlock();
-        early.changed.notify_all();
+        WaitForSingleObject(early.unpacked.get(), INFINITE);
+        SetEvent(early.released.get());
         if (early.asked.empty()) (void)early.worker.stop(INFINITE);
     } else {
         // A different resource: the archive must not be written from two threads, and
@@ -236,37 +221,30 @@ void CWindowManagerUI::LoadSkinArchive(UINT resourceId, const wchar_t* stringTab
 
 void CWindowManagerUI::DropFirstPictures() {
     EarlyUnpack& early = earlyUnpack();
-    {
-        std::lock_guard<std::mutex> hold(early.lock);
-        early.dropped = true;
-    }
-    early.changed.notify_all();
+    early.dropped.store(true);
+    if (early.released) SetEvent(early.released.get());
     if (early.worker.hasThread()) (void)early.worker.stop(INFINITE);
-    std::lock_guard<std::mutex> hold(early.lock);
     for (auto& entry : early.pictures) FreeImageInfo(entry.second);
     early.pictures.clear();
     early.asked.clear();
-    early.unpacked = false;
-    early.released = false;
-    early.dropped = false;
-    early.decoded = false;
+    early.unpacked.reset();
+    early.released.reset();
+    early.decoded.reset();
+    early.dropped.store(false);
 }
 
 TImageInfo* CWindowManagerUI::TakeFirstPicture(const wchar_t* name, DWORD mask) {
     EarlyUnpack& early = earlyUnpack();
-    if (name == nullptr || IS_INTRESOURCE(name) || mask != 0 || early.asked.count(name) == 0) return nullptr;
-    TImageInfo* image = nullptr;
-    {
-        std::unique_lock<std::mutex> hold(early.lock);
-        if (!early.changed.wait_for(hold, std::chrono::milliseconds(kFirstPictureWaitMs),
-                                    [&early] { return early.decoded; })) {
-            return nullptr;
-        }
-        auto found = early.pictures.find(name);
-        if (found == early.pictures.end()) return nullptr;
-        image = found->second;
-        early.pictures.erase(found);
+    if (name == nullptr || IS_INTRESOURCE(name) || mask != 0 || !early.decoded ||
+        std::find(early.asked.begin(), early.asked.end(), name) == early.asked.end()) {
+        return nullptr;
     }
+    if (WaitForSingleObject(early.decoded.get(), kFirstPictureWaitMs) != WAIT_OBJECT_0) return nullptr;
+    auto found = std::find_if(early.pictures.begin(), early.pictures.end(),
+                              [name](const std::pair<std::wstring, TImageInfo*>& entry) { return entry.first == name; });
+    if (found == early.pictures.end()) return nullptr;
+    TImageInfo* image = found->second;
+    early.pictures.erase(found);
     // A skin folder on disk holds the file that LoadImage would read instead.
     const CWideString& folder = GetResourcePath();
     if (!folder.IsEmpty() && GetFileAttributesW(folder + name) != INVALID_FILE_ATTRIBUTES) {
