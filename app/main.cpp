@@ -44,6 +44,15 @@ private:
     utility::WorkerThread thread_;
 };
 
+// On a way out before the first frame (COM fails, a second start, the system notice),
+// the pictures decoded for it go with the thread that made them.
+struct FirstPicturesDropped {
+    FirstPicturesDropped() = default;
+    ~FirstPicturesDropped() { ui::CWindowManagerUI::DropFirstPictures(); }
+    FirstPicturesDropped(const FirstPicturesDropped&) = delete;
+    FirstPicturesDropped& operator=(const FirstPicturesDropped&) = delete;
+};
+
 std::wstring prepareLogPath() {
     wchar_t appData[MAX_PATH] = {};
     if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData))) {
@@ -109,8 +118,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
     // otherwise be drawn at 96 DPI and stretched by the system.
     const char* dpiAwareness = ui::EnableDpiAwareness();
     const double dpiMs = clock.lap();
-    // The skin unpacks while COM, the log and the model start.
-    ui::CWindowManagerUI::BeginSkinArchive(instance, kSkinResource);
+    // The skin unpacks while COM, the log and the model start; while the main window is
+    // built, the same thread decodes its two full-window pictures for the first frame.
+    ui::CWindowManagerUI::BeginSkinArchive(instance, kSkinResource, {L"root_back.png", L"bg.png"});
+    const FirstPicturesDropped firstPicturesDropped;
     const double skinMs = clock.lap();
 
     if (FAILED(CoInitialize(nullptr))) {

@@ -53,7 +53,13 @@ public:
     // a thread of its own, so that the unpacking overlaps the rest of the process's
     // start-up; the LoadSkinArchive of the same resource then waits for it instead of
     // unpacking. Where no thread can be started, LoadSkinArchive unpacks as usual.
-    static void BeginSkinArchive(HINSTANCE module, UINT resourceId);
+    // firstPictures: skin pictures the first frame draws at their own size; once
+    // LoadSkinArchive has the skin, the same thread decodes them, and GetImageEx takes each
+    // once instead of decoding it.
+    static void BeginSkinArchive(HINSTANCE module, UINT resourceId, std::vector<std::wstring> firstPictures = {});
+    // Frees the first pictures no window took, after waiting for the thread: at the first
+    // frame, and on every way out of start-up.
+    static void DropFirstPictures();
 
     static HINSTANCE GetInstance();
     static void SetResourceInstance(HINSTANCE instance);  // overrides GetInstance for resource lookups
@@ -72,6 +78,8 @@ public:
     // colour and the image is one pixel; else a module resource of that type (name
     // may be MAKEINTRESOURCEW). Null on failure; release with FreeImageInfo.
     [[nodiscard]] static TImageInfo* LoadImage(const wchar_t* name, const wchar_t* type, DWORD mask);
+    // Decodes a picture file's bytes; any thread. Null on failure; release with FreeImageInfo.
+    [[nodiscard]] static TImageInfo* DecodeImageBytes(const BYTE* bytes, size_t size, DWORD mask);
 
     // The colour table read from "colors.ini" next to the executable.
     static DWORD GetColorTableEntry(int index);  // 0 outside the table
@@ -326,6 +334,9 @@ public:
     CControlUI* GetPushed() const { return m_tree.pushed; }
 
 private:
+    // A first picture decoded ahead (BeginSkinArchive), waited for while it is being made;
+    // null when none was asked for under name and mask, or it could not be made.
+    [[nodiscard]] static TImageInfo* TakeFirstPicture(const wchar_t* name, DWORD mask);
     void NoteImageUse(const wchar_t* key);
     // The UI thread decodes key itself: a copy decoded ahead of it is no longer wanted.
     void NoteDecodedHere(const wchar_t* key) {

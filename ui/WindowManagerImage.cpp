@@ -91,9 +91,14 @@ TImageInfo* CWindowManagerUI::LoadImage(const wchar_t* name, const wchar_t* type
     if (bytes.size() > static_cast<size_t>(INT_MAX)) return nullptr;
 
     FrameSteps::Step timed(FrameSteps::Decode);
+    return DecodeImageBytes(bytes.data(), bytes.size(), mask);
+}
+
+TImageInfo* CWindowManagerUI::DecodeImageBytes(const BYTE* bytes, size_t size, DWORD mask) {
+    if (bytes == nullptr || size == 0 || size > static_cast<size_t>(INT_MAX)) return nullptr;
     int width = 0;
     int height = 0;
-    unsigned char* rgba = DecodeImageRgba(bytes.data(), bytes.size(), width, height);
+    unsigned char* rgba = DecodeImageRgba(bytes, size, width, height);
     if (rgba == nullptr) return nullptr;
     TImageInfo* image = width > 0 && height > 0 ? makeImage(rgba, width, height, mask) : nullptr;
     FreeImageRgba(rgba);

@@ -59,6 +59,8 @@ void announceFirstFrame() {
     static bool announced = false;
     if (announced) return;
     announced = true;
+    // Whatever the first frame did not draw of the pictures decoded for it is not kept.
+    CWindowManagerUI::DropFirstPictures();
     utility::memoryMark(L"first frame");
     wchar_t name[64];
     std::swprintf(name, 64, L"Local\\VelmarokFirstFrame.%lu", ::GetCurrentProcessId());

@@ -109,7 +109,8 @@ TImageInfo* CWindowManagerUI::AddImage(const wchar_t* name, const wchar_t* type,
     const wchar_t* source = name;
     if (typed && iswdigit(name[0]) && wcscmp(type, L"*COLOR*") != 0)
         source = MAKEINTRESOURCEW(_wtoi(name));
-    TImageInfo* image = LoadImage(source, typed ? type : nullptr, mask);
+    TImageInfo* image = typed ? nullptr : TakeFirstPicture(name, mask);
+    if (image == nullptr) image = LoadImage(source, typed ? type : nullptr, mask);
     if (image == nullptr) return nullptr;
     if (typed) image->sResType = type;
     image->dwMask = mask;

@@ -4,10 +4,15 @@
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cwchar>
 #include <iterator>
 #include <new>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "platform/OwnedHandle.h"
 #include "platform/Runable.h"
 #include "platform/UFile.h"
 #include "platform/WorkerThread.h"
@@ -120,11 +125,19 @@ void unpackSkinResource(HINSTANCE module, UINT resourceId) {
     }
 }
 
-// An unpacking begun early; only the start-up thread touches this.
+// An unpacking begun early; the start-up thread's, but for what the events hand over.
 struct EarlyUnpack {
     utility::WorkerThread worker;
     HINSTANCE module = nullptr;
     UINT resourceId = 0;
+    std::vector<std::wstring> asked;  // unchanged while the thread runs
+    // Manual-reset events, set by the skin thread (unpacked, decoded) and by LoadSkinArchive
+    // or DropFirstPictures (released). The pictures are the thread's until decoded is set.
+    utility::OwnedHandle unpacked;
+    utility::OwnedHandle released;
+    utility::OwnedHandle decoded;
+    std::atomic<bool> dropped{false};
+    std::vector<std::pair<std::wstring, TImageInfo*>> pictures;
 };
 
 EarlyUnpack& earlyUnpack() {
@@ -132,14 +145,54 @@ EarlyUnpack& earlyUnpack() {
     return early;
 }
 
+utility::OwnedHandle makeEvent() { return utility::OwnedHandle(CreateEventW(nullptr, TRUE, FALSE, nullptr)); }
+
+// The pictures are made while the UI thread builds the main window: one it would have to
+// wait longer for, it decodes itself.
+constexpr DWORD kFirstPictureWaitMs = 500;
+
+// On the skin thread, once LoadSkinArchive has taken the unpacked skin: decoded while
+// Wine's desktop starts, the pictures took the processor from it and COM waited as much
+// longer as the frame gained. As LoadImage decodes a skin file from the archive; a skin
+// folder on disk is looked at when a picture is taken. The screen's scale is not asked
+// here (under Wine the thread's first GDI call waits for the desktop as long as COM
+// does): at another scale the window draws other variants, and the pictures go unused
+// with the first frame.
+void decodeFirstPictures(EarlyUnpack& early) {
+    for (const std::wstring& name : early.asked) {
+        std::wstring key = name;
+        std::replace(key.begin(), key.end(), L'\\', L'/');
+        const std::string* bytes = SkinArchive::Instance().Find(key);
+        if (bytes == nullptr) continue;
+        TImageInfo* image =
+            CWindowManagerUI::DecodeImageBytes(reinterpret_cast<const BYTE*>(bytes->data()), bytes->size(), 0);
+        if (image != nullptr) early.pictures.emplace_back(name, image);
+    }
+}
+
 }  // namespace
 
-void CWindowManagerUI::BeginSkinArchive(HINSTANCE module, UINT resourceId) {
+void CWindowManagerUI::BeginSkinArchive(HINSTANCE module, UINT resourceId, std::vector<std::wstring> firstPictures) {
     EarlyUnpack& early = earlyUnpack();
     if (early.worker.hasThread()) return;
-    Runable* task = makeFunctionRunable([module, resourceId] { unpackSkinResource(module, resourceId); });
+    DropFirstPictures();
+    early.unpacked = makeEvent();
+    early.released = makeEvent();
+    early.decoded = makeEvent();
+    if (!early.unpacked || !early.released || !early.decoded) return;
+    early.asked = std::move(firstPictures);
+    Runable* task = makeFunctionRunable([module, resourceId] {
+        EarlyUnpack& shared = earlyUnpack();
+        unpackSkinResource(module, resourceId);
+        SetEvent(shared.unpacked.get());
+        if (shared.asked.empty()) return;
+        WaitForSingleObject(shared.released.get(), INFINITE);
+        if (!shared.dropped.load()) decodeFirstPictures(shared);
+        SetEvent(shared.decoded.get());
+    });
     if (!early.worker.start(task)) {
         task->release();
+        early.asked.clear();
         return;
     }
     early.module = module;
@@ -150,12 +203,55 @@ void CWindowManagerUI::LoadSkinArchive(UINT resourceId, const wchar_t* stringTab
     HINSTANCE module = GetResourceInstance();
     EarlyUnpack& early = earlyUnpack();
     const bool begun = early.worker.hasThread() && early.module == module && early.resourceId == resourceId;
-    // A different resource, or none begun: the archive must not be written from two threads.
     // Waited for however long it takes: a thread ended in the middle of unpacking could
-    // leave the heap locked and the archive half written.
-    if (early.worker.hasThread()) early.worker.stop(INFINITE);
-    if (!begun) unpackSkinResource(module, resourceId);
+    // leave the heap locked and the archive half written. The pictures that follow are
+    // waited for where they are drawn.
+    if (begun) {
+        WaitForSingleObject(early.unpacked.get(), INFINITE);
+        SetEvent(early.released.get());
+        if (early.asked.empty()) (void)early.worker.stop(INFINITE);
+    } else {
+        // A different resource: the archive must not be written from two threads, and
+        // pictures from another archive are not this skin's.
+        DropFirstPictures();
+        unpackSkinResource(module, resourceId);
+    }
     LoadStringTable(stringTableFile);
+}
+
+void CWindowManagerUI::DropFirstPictures() {
+    EarlyUnpack& early = earlyUnpack();
+    early.dropped.store(true);
+    if (early.released) SetEvent(early.released.get());
+    if (early.worker.hasThread()) (void)early.worker.stop(INFINITE);
+    for (auto& entry : early.pictures) FreeImageInfo(entry.second);
+    early.pictures.clear();
+    early.asked.clear();
+    early.unpacked.reset();
+    early.released.reset();
+    early.decoded.reset();
+    early.dropped.store(false);
+}
+
+TImageInfo* CWindowManagerUI::TakeFirstPicture(const wchar_t* name, DWORD mask) {
+    EarlyUnpack& early = earlyUnpack();
+    if (name == nullptr || IS_INTRESOURCE(name) || mask != 0 || !early.decoded ||
+        std::find(early.asked.begin(), early.asked.end(), name) == early.asked.end()) {
+        return nullptr;
+    }
+    if (WaitForSingleObject(early.decoded.get(), kFirstPictureWaitMs) != WAIT_OBJECT_0) return nullptr;
+    auto found = std::find_if(early.pictures.begin(), early.pictures.end(),
+                              [name](const std::pair<std::wstring, TImageInfo*>& entry) { return entry.first == name; });
+    if (found == early.pictures.end()) return nullptr;
+    TImageInfo* image = found->second;
+    early.pictures.erase(found);
+    // A skin folder on disk holds the file that LoadImage would read instead.
+    const CWideString& folder = GetResourcePath();
+    if (!folder.IsEmpty() && GetFileAttributesW(folder + name) != INVALID_FILE_ATTRIBUTES) {
+        FreeImageInfo(image);
+        return nullptr;
+    }
+    return image;
 }
 
 HINSTANCE CWindowManagerUI::GetInstance() { return GetSharedResources().instance; }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern "C" {
@@ -24,6 +25,7 @@ extern "C" {
 #include "ui/WindowManager.h"
 
 using ui::CWindowManagerUI;
+using ui::TImageInfo;
 using ui_test::fixture;
 using ui_test::readFixture;
 
@@ -297,5 +299,34 @@ TEST(SkinArchiveStartUp, AnUnpackingBegunEarlyIsTheOneLoadSkinArchiveUses) {
     CWindowManagerUI::SetInstance(module);
     CWindowManagerUI::LoadSkinArchive(129, L"multi_language.tsv");
     expectSameFiles(ui_test::fixtureTree(), ui::SkinArchive::Instance().Files());
+    ui_test::resetSharedResourceState();
+}
+
+TEST(SkinArchiveStartUp, FirstPicturesDecodedByTheSkinThreadAreTakenOnceWithTheSamePixels) {
+    const HINSTANCE module = GetModuleHandleW(nullptr);
+    ui_test::resetSharedResourceState();
+    // Two names of one archive file: once the first is taken, the skin thread is done.
+    CWindowManagerUI::BeginSkinArchive(module, 129, {L"common/shadow_bottom.png", L"common\\shadow_bottom.png",
+                                                     L"common/missing.png"});
+    CWindowManagerUI::SetInstance(module);
+    CWindowManagerUI::LoadSkinArchive(129, L"multi_language.tsv");
+    CWindowManagerUI window;
+    const TImageInfo* taken = window.GetImageEx(L"common/shadow_bottom.png");
+    ASSERT_NE(taken, nullptr);
+    TImageInfo* fresh = CWindowManagerUI::LoadImage(L"common/shadow_bottom.png", nullptr, 0);
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_EQ(std::make_pair(taken->nX, taken->nY), std::make_pair(fresh->nX, fresh->nY));
+    EXPECT_EQ(taken->bAlpha, fresh->bAlpha);
+    EXPECT_EQ(std::memcmp(taken->pBits, fresh->pBits, static_cast<size_t>(fresh->nX) * fresh->nY * 4), 0);
+    ui::FreeImageInfo(fresh);
+
+    // With the file gone from the archive, only the copy decoded ahead can answer, once;
+    // a name asked for that the archive lacks is decoded (and missed) as before.
+    ui::SkinArchive::Instance().Clear();
+    EXPECT_NE(window.GetImageEx(L"common\\shadow_bottom.png"), nullptr);
+    EXPECT_EQ(window.GetImageEx(L"common/missing.png"), nullptr);
+    CWindowManagerUI other;
+    EXPECT_EQ(other.GetImageEx(L"common\\shadow_bottom.png"), nullptr);
+    CWindowManagerUI::DropFirstPictures();
     ui_test::resetSharedResourceState();
 }
