@@ -74,6 +74,16 @@ private:
     std::vector<DriveFacts> drives_;
 };
 
+// Counts the free-space questions that reach the drives, which the cache is there to spare.
+struct CountingProbe : RecordedProbe {
+    using RecordedProbe::RecordedProbe;
+    bool freeBytes(const std::wstring& root, unsigned long long& bytes) override {
+        ++freeQueries;
+        return RecordedProbe::freeBytes(root, bytes);
+    }
+    int freeQueries = 0;
+};
+
 }  // namespace
 
 TEST(DriveScore, FollowsFreeSpaceFileSystemAndTrim) {
@@ -275,14 +285,7 @@ TEST(DiskShortcut, WritesADesktopLinkThatPointsAtTheTarget) {
 }
 
 TEST(CachedDriveProbe, AsksTheDeviceOnceAndTheFreeSpaceAgainOnlyWhenStale) {
-    struct CountingProbe : RecordedProbe {
-        using RecordedProbe::RecordedProbe;
-        bool freeBytes(const std::wstring& root, unsigned long long& bytes) override {
-            ++freeQueries;
-            return RecordedProbe::freeBytes(root, bytes);
-        }
-        int freeQueries = 0;
-    } source({ntfs(L"C:\\", 20000, true), ntfs(L"D:\\", 900)});
+    CountingProbe source({ntfs(L"C:\\", 20000, true), ntfs(L"D:\\", 900)});
     ULONGLONG now = 1000;
     disk::CachedDriveProbe probe(source, 5000, [&now] { return now; });
     for (int i = 0; i < 3; ++i) {
@@ -312,14 +315,7 @@ TEST(CachedDriveProbe, AsksTheDeviceOnceAndTheFreeSpaceAgainOnlyWhenStale) {
 }
 
 TEST(CachedDriveProbe, AnswersAskedAheadAreKeptAndTheTrimLineIsWrittenByTheFirstReader) {
-    struct CountingProbe : RecordedProbe {
-        using RecordedProbe::RecordedProbe;
-        bool freeBytes(const std::wstring& root, unsigned long long& bytes) override {
-            ++freeQueries;
-            return RecordedProbe::freeBytes(root, bytes);
-        }
-        int freeQueries = 0;
-    } source({ntfs(L"C:\\", 80000), ntfs(L"D:\\", 20000, true)});
+    CountingProbe source({ntfs(L"C:\\", 80000), ntfs(L"D:\\", 20000, true)});
     ULONGLONG now = 1000;
     disk::CachedDriveProbe probe(source, 5000, [&now] { return now; });
     capturedLog();  // the log is open before anything is counted
